@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/app.h"
+
+// The program's application object: the start-up sequence and the members only the
+// application shell uses.
+class CorvelApplication final : public App {
+    Q_OBJECT
+
+public:
+    CorvelApplication(int& argc, char** argv);
+
+    void Event_Open() override;
+};

@@ -1,0 +1,12 @@
+#include <QTimer>
+
+#include "app/corvelapplication.h"
+
+extern const char kBuildDateTime[];
+
+int main(int argc, char** argv) {
+    CorvelApplication app(argc, argv);
+    app.BuildDateTime = QDateTime::fromString(QString::fromLatin1(kBuildDateTime), Qt::ISODate);
+    QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
+    return app.exec();
+}

@@ -1,0 +1,28 @@
+# Helpers that keep each folder's CMakeLists.txt down to its sources and dependencies.
+
+# The folder holding the files the program reads from its resources folder.
+set(CORVEL_RESOURCES_SOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+# corvel_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Makes the static library corvel_<name>; its headers are included as "<folder>/<file>.h".
+function(corvel_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(corvel_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(corvel_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(corvel_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# corvel_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...])
+# A QtTest executable run headless by CTest.
+function(corvel_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;CORVEL_RESOURCES_DIR=${CORVEL_RESOURCES_SOURCE_DIR};${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,149 @@
+#include "core/formatting.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+#include <iterator>
+
+#include "core/exceptions.h"
+
+namespace Corvel {
+
+namespace {
+
+struct Unit {
+    double threshold;
+    const char* text;
+};
+
+// Walks the table from the largest unit; the last row takes everything smaller.
+QString scaled(double value, const Unit* begin, const Unit* end) {
+    const Unit* unit = begin;
+    while (unit + 1 != end && !(value >= unit->threshold)) {
+        ++unit;
+    }
+    const double rounded = std::round(value / unit->threshold * 100.0) / 100.0;
+    return QString::number(rounded, 'g', 15) + QLatin1String(unit->text);
+}
+
+constexpr Unit kSizeUnits[] = {
+    {1e24, " YB"}, {1e21, " ZB"}, {1e18, " EB"}, {1e15, " PB"},
+    {1e12, " TB"}, {1e9, " GB"},  {1e6, " MB"},  {1e3, " KB"},
+};
+
+constexpr Unit kRateUnits[] = {
+    {1e24, " Ybps"}, {1e21, " Zbps"}, {1e18, " Ebps"}, {1e15, " Pbps"}, {1e12, " Tbps"},
+    {1e9, " Gbps"},  {1e6, " Mbps"},  {1e3, " Kbps"},  {1, " bps"},
+};
+
+QDateTime makeDate(int year, int month, int day, int hour, int minute, int second, int msec,
+                   int offsetSeconds, const QString& text) {
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid()) {
+        throw UnsupportedFormatException(QStringLiteral("Not a valid date and time: ") + text);
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
+}
+
+struct ZoneAbbreviation {
+    const char* name;
+    int offset;
+};
+
+constexpr ZoneAbbreviation kZones[] = {
+    {"Z", 0},        {"GMT", 0},       {"UTC", 0},       {"AT", -14400},   {"AST", -14400},
+    {"ADT", -10800}, {"AKDT", -28800}, {"AKST", -32400}, {"CT", -21600},   {"CST", -21600},
+    {"CDT", -18000}, {"EST", -18000},  {"ET", -18000},   {"EDT", -14400},  {"PT", -28800},
+    {"PST", -28800}, {"PDT", -25200},  {"WGST", -7200},  {"EGST", 0},      {"EGT", -3600},
+    {"HDT", -32400}, {"HST", -36000},  {"MT", -25200},   {"MST", -25200},  {"MDT", -21600},
+    {"NDT", -9000},  {"NST", -12600},  {"PMDT", -7200},  {"PMST", -10800}, {"WGT", -10800},
+};
+
+}  // namespace
+
+QString DataDisplay(double bytes) {
+    return scaled(bytes, std::begin(kSizeUnits), std::end(kSizeUnits));
+}
+
+QString BandwidthDisplay(double bytesPerSecond) {
+    return scaled(bytesPerSecond * 8.0, std::begin(kRateUnits), std::end(kRateUnits));
+}
+
+double CalculateBandwidth(const QDateTime& earlier, const QDateTime& later, qint64 earlierCounter,
+                          qint64 laterCounter) {
+    const double seconds = double(earlier.msecsTo(later)) / 1000.0;
+    if (!(seconds > 0.0)) {
+        return 0.0;
+    }
+    return double(laterCounter - earlierCounter) / seconds;
+}
+
+QDateTime DateFromString(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[Tt](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?"
+                       "(?:([Zz])|([+-])(\\d{2}):(\\d{2}))$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        throw UnsupportedFormatException(QStringLiteral("Not an RFC 3339 timestamp: ") + text);
+    }
+    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+    // Dates keep milliseconds; further fraction digits are cut off.
+    const QString fraction = (match.captured(7) + QStringLiteral("000")).left(3);
+    int offset = 0;
+    if (match.capturedLength(9) > 0) {
+        offset = number(10) * 3600 + number(11) * 60;
+        if (match.capturedView(9) == u'-') {
+            offset = -offset;
+        }
+    }
+    return makeDate(number(1), number(2), number(3), number(4), number(5), number(6),
+                    fraction.toInt(), offset, text);
+}
+
+QDateTime DateFromStringShort(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})([A-Za-z]*)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        throw UnsupportedFormatException(QStringLiteral("Not a timestamp: ") + text);
+    }
+    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+    const QString zone = match.captured(7);
+    int offset = 0;
+    for (const ZoneAbbreviation& entry : kZones) {
+        if (zone == QLatin1String(entry.name)) {
+            offset = entry.offset;
+            break;
+        }
+    }
+    return makeDate(number(1), number(2), number(3), number(4), number(5), number(6), 0, offset,
+                    text);
+}
+
+QString DateToText(const QDateTime& date) {
+    const int offset = date.offsetFromUtc();
+    const int magnitude = std::abs(offset);
+    const QString offsetText = QStringLiteral("%1%2:%3")
+                                   .arg(QChar(offset < 0 ? u'-' : u'+'))
+                                   .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
+                                   .arg((magnitude % 3600) / 60, 2, 10, QLatin1Char('0'));
+
+    const QDateTime local = date.toOffsetFromUtc(offset);
+    const QDate day = local.date();
+    const QTime time = local.time();
+    QString fraction;
+    if (time.msec() != 0) {
+        fraction = QStringLiteral(".%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+        while (fraction.endsWith(u'0')) {
+            fraction.chop(1);
+        }
+    }
+    return QStringLiteral("%1-%2-%3T%4%5%6")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(time.toString(QStringLiteral("HH:mm:ss")), fraction, offsetText);
+}
+
+}  // namespace Corvel

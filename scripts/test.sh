@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, checks the formatting and runs every test headless.
+# Extra arguments go to CMake, e.g. ./scripts/test.sh -DCORVEL_SANITIZE=ON
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+corvel_install_packages
+"$CORVEL_ROOT/scripts/check-format.sh"
+corvel_build "$@"
+
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+ctest --test-dir "$CORVEL_BUILD_DIR" --output-on-failure --parallel "$(nproc)"

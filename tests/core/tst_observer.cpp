@@ -1,0 +1,166 @@
+#include <QtTest>
+#include <stdexcept>
+
+#include "core/observer.h"
+#include "tests/support/testmain.h"
+
+using namespace Corvel;
+
+namespace {
+
+struct Journal {
+    QStringList calls;
+    QList<const QVariantMap*> received;
+};
+
+class Recorder : public ObserverInterface {
+public:
+    Recorder(QString name, Journal* journal) : mName(std::move(name)), mJournal(journal) {}
+    void Update(const QVariantMap& data) override {
+        mJournal->calls << mName;
+        mJournal->received << &data;
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+    std::function<void()> onUpdate;
+
+private:
+    QString mName;
+    Journal* mJournal;
+};
+
+class DaemonSubject : public SubjectInterface {
+public:
+    void NotifyObservers(const QVariantMap& data) override { NotifyUnlessClosing(data); }
+};
+
+const QVariantMap kData{{QStringLiteral("events"), 1}};
+
+}  // namespace
+
+class ObserverTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { corvelApp->IsClosing = false; }
+
+    void notifiesInOrderAndRemovesByIdentity() {
+        Journal journal;
+        SubjectInterface subject;
+        subject.NotifyObservers(kData);  // nobody registered: nothing happens
+        Recorder a("A", &journal), b("B", &journal), c("C", &journal);
+        subject.RegisterObserver(&a);
+        subject.RegisterObserver(&b);
+        subject.RegisterObserver(&c);
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"A", "B", "C"}));
+
+        subject.RemoveObserver(&b);
+        Recorder stranger("X", &journal);
+        subject.RemoveObserver(&stranger);  // never registered: no change, no error
+        journal.calls.clear();
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"A", "C"}));
+    }
+
+    void everyObserverGetsTheSameDictionary() {
+        Journal journal;
+        SubjectInterface subject;
+        Recorder a("A", &journal), b("B", &journal);
+        subject.RegisterObserver(&a);
+        subject.RegisterObserver(&b);
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.received.size(), 2);
+        QCOMPARE(journal.received[0], &kData);
+        QCOMPARE(journal.received[1], &kData);
+    }
+
+    void duplicateRegistrationsCountSeparately() {
+        Journal journal;
+        SubjectInterface subject;
+        Recorder a("A", &journal), b("B", &journal);
+        subject.RegisterObserver(&a);
+        subject.RegisterObserver(&b);
+        subject.RegisterObserver(&a);
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"A", "B", "A"}));
+
+        subject.RemoveObserver(&a);  // the first registration goes, the second stays
+        journal.calls.clear();
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"B", "A"}));
+    }
+
+    void aThrowingObserverStopsOnlyThatNotification() {
+        Journal journal;
+        SubjectInterface subject;
+        Recorder a("A", &journal), b("B", &journal), c("C", &journal);
+        bool fail = true;
+        b.onUpdate = [&fail] {
+            if (fail) {
+                throw std::runtime_error("observer failed");
+            }
+        };
+        subject.RegisterObserver(&a);
+        subject.RegisterObserver(&b);
+        subject.RegisterObserver(&c);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, subject.NotifyObservers(kData));
+        QCOMPARE(journal.calls, QStringList({"A", "B"}));
+
+        fail = false;
+        journal.calls.clear();
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"A", "B", "C"}));
+    }
+
+    void observersRegisteredDuringANotificationAreCalled() {
+        Journal journal;
+        SubjectInterface subject;
+        Recorder a("A", &journal), late("late", &journal);
+        a.onUpdate = [&] {
+            if (journal.calls.size() == 1) {
+                subject.RegisterObserver(&late);
+            }
+        };
+        subject.RegisterObserver(&a);
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"A", "late"}));
+    }
+
+    void destroyedObserversLeaveTheirSubjects() {
+        Journal journal;
+        SubjectInterface first, second;
+        Recorder keeper("keeper", &journal);
+        {
+            Recorder shortLived("gone", &journal);
+            first.RegisterObserver(&shortLived);
+            first.RegisterObserver(&shortLived);
+            second.RegisterObserver(&shortLived);
+            first.RegisterObserver(&keeper);
+        }
+        QCOMPARE(first.Observers().size(), 1);
+        QVERIFY(second.Observers().isEmpty());
+        first.NotifyObservers(kData);
+        second.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"keeper"}));
+
+        // And the other way round: an observer outliving its subject.
+        auto subject = std::make_unique<SubjectInterface>();
+        subject->RegisterObserver(&keeper);
+        subject.reset();
+    }
+
+    void daemonSubjectsFallSilentWhileClosing() {
+        Journal journal;
+        DaemonSubject subject;
+        Recorder a("A", &journal);
+        subject.RegisterObserver(&a);
+        corvelApp->IsClosing = true;
+        subject.NotifyObservers(kData);
+        QVERIFY(journal.calls.isEmpty());
+    }
+};
+
+CORVEL_TEST_MAIN(ObserverTest)
+#include "tst_observer.moc"

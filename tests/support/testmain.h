@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/app.h"
+#include "platform/systemlog.h"
+
+namespace TestSupport {
+
+// Every test process runs with its own data, config and cache folders, so nothing it
+// does reaches the user's files, and with the system log silenced.
+class IsolatedEnvironment {
+public:
+    IsolatedEnvironment() {
+        Q_ASSERT(mHome.isValid());
+        qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", mHome.filePath(QStringLiteral("cache")).toUtf8());
+        Platform::SystemLog::SetRecorder([](int, const QString&) {});
+    }
+    QString path() const { return mHome.path(); }
+
+private:
+    QTemporaryDir mHome;
+};
+
+}  // namespace TestSupport
+
+// Like QTEST_MAIN, with the application object of the program and its log set up.
+#define CORVEL_TEST_MAIN(TestObject)                  \
+    int main(int argc, char** argv) {                 \
+        TestSupport::IsolatedEnvironment environment; \
+        App app(argc, argv);                          \
+        app.setAttribute(Qt::AA_Use96Dpi, true);      \
+        app.initLogging();                            \
+        TestObject test;                              \
+        QTEST_SET_MAIN_SOURCE_PATH                    \
+        return QTest::qExec(&test, argc, argv);       \
+    }
