@@ -22,7 +22,8 @@ QString GetIgnoredFilesList();
 // Small operations many windows and records share.
 namespace Extensions {
 
-// True when the text holds the other text anywhere, the very start included.
+// True when the text holds the other text anywhere, the very start included, in any
+// letter case.
 bool Contains(const QString& text, const QString& find);
 
 // The characters between the first "(" and the first ")"; empty unless "(" comes first.

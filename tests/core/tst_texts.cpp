@@ -79,6 +79,7 @@ private slots:
 
     void extensions() {
         QVERIFY(Extensions::Contains(QStringLiteral("abc"), QStringLiteral("a")));
+        QVERIFY(Extensions::Contains(QStringLiteral("Photos"), QStringLiteral("PHOTO")));
         QVERIFY(!Extensions::Contains(QStringLiteral("abc"), QStringLiteral("d")));
         QCOMPARE(Extensions::ExtractBetweenParens("a(b)c"), QStringLiteral("b"));
         QCOMPARE(Extensions::ExtractBetweenParens("x(a(b)c)"), QStringLiteral("a(b"));
