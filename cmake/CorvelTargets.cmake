@@ -12,10 +12,11 @@ function(corvel_add_library name)
   target_link_libraries(corvel_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# corvel_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...])
-# A QtTest executable run headless by CTest.
+# corvel_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
+# A QtTest executable run headless by CTest. Tests that start or look for a process named
+# "corveld" take RESOURCE_LOCK corveld_process, so parallel tests do not see each other's.
 function(corvel_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test)
   add_test(NAME ${name} COMMAND ${name})
@@ -25,4 +26,7 @@ function(corvel_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;CORVEL_RESOURCES_DIR=${CORVEL_RESOURCES_SOURCE_DIR};${ARG_ENVIRONMENT}")
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
 endfunction()
