@@ -98,7 +98,7 @@ QString GetIgnoredFilesList() {
 namespace Extensions {
 
 bool Contains(const QString& text, const QString& find) {
-    return text.contains(find);
+    return text.contains(find, Qt::CaseInsensitive);
 }
 
 QString ExtractBetweenParens(const QString& text) {
