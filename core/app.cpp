@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QWidget>
+#include <limits>
 
 #include "core/exceptions.h"
 #include "core/extensions.h"
@@ -113,6 +117,26 @@ void App::Quit(int exitCode) {
         return;
     }
     exit(exitCode);
+}
+
+void App::BringWindowToFront(QWidget* window) {
+    if (!window) {
+        return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+void App::ShowTooltip(const QString& text, int screenX, int screenY, bool hideBySelf) {
+    // Tips carry names that come from peers: never let them be read as markup.
+    const QString shown =
+        Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    const int displayTime = hideBySelf ? -1 : std::numeric_limits<int>::max();
+    QToolTip::showText(QPoint(screenX, screenY), shown, nullptr, QRect(), displayTime);
+}
+
+void App::HideTooltip() {
+    QToolTip::hideText();
 }
 
 bool App::event(QEvent* event) {

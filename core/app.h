@@ -64,6 +64,13 @@ public:
     // Asks the application to end with this exit code, through Event_CancelClose.
     void Quit(int exitCode = 0);
 
+    // Puts the window in front of the others and gives it the keyboard focus.
+    void BringWindowToFront(QWidget* window);
+    // Shows the text as plain text at a point on the screen; with hideBySelf false it stays
+    // until HideTooltip or the pointer moves it away.
+    void ShowTooltip(const QString& text, int screenX, int screenY, bool hideBySelf = true);
+    void HideTooltip();
+
 protected:
     bool event(QEvent* event) override;
 
