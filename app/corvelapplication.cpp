@@ -1,10 +1,21 @@
 #include "app/corvelapplication.h"
 
+#include "daemon/daemonaddress.h"
+#include "daemon/daemoninstaller.h"
+
 CorvelApplication::CorvelApplication(int& argc, char** argv) : App(argc, argv) {}
 
 void CorvelApplication::Event_Open() {
     App::Event_Open();  // system log, application log, trace log
     tracelog(QStringLiteral("App.Event_Open"));
+
+    Corvel::InstallCorveld();
+    Corvel::LaunchCorveld();
+
+    // The port is read once per run: a port changed in config.xml counts from the next start.
+    Corvel::SetApiPort();
+    Corvel::mHost = QStringLiteral("127.0.0.1");
+    Corvel::mSSL = false;
 
     Corvel::mDebuggingEnabled = true;
 }

@@ -8,6 +8,8 @@
 
 #include "core/logger.h"
 
+class QTimer;
+
 namespace Corvel {
 class Configuration;
 }
@@ -45,6 +47,9 @@ public:
 
     // The daemon configuration the folder records and windows work on.
     Corvel::Configuration* config = nullptr;
+
+    // The daemon watchdog, made by the first launch check and kept for the whole run.
+    QTimer* LaunchCorveldTimer = nullptr;
 
     void initLogging();
     void Log(const QString& message, Corvel::LogLevels level);

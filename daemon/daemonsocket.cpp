@@ -1,0 +1,135 @@
+#include "daemon/daemonsocket.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include "core/secrets.h"
+#include "daemon/daemonaddress.h"
+
+namespace Corvel {
+
+QString DaemonUrl(const QString& path, const QList<std::pair<QString, QString>>& query) {
+    QString url = GetConnectionString() + path;
+    QChar separator = u'?';
+    for (const auto& [name, value] : query) {
+        url += separator + QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'=' +
+               QString::fromLatin1(QUrl::toPercentEncoding(value));
+        separator = u'&';
+    }
+    return url;
+}
+
+QString DecodeReplyText(const QByteArray& content) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(content);
+    if (decoder.hasError()) {
+        throw UnsupportedFormatException(QStringLiteral("The reply is not valid UTF-8 text"));
+    }
+    return text;
+}
+
+DaemonSocket::DaemonSocket(QObject* parent)
+    : QObject(parent), mManager(std::make_unique<QNetworkAccessManager>()) {
+    // The daemon is on this machine; a proxy from the environment must not see the key.
+    mManager->setProxy(QNetworkProxy::NoProxy);
+    mManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+DaemonSocket::~DaemonSocket() {
+    if (mReply) {
+        // Nothing is left to tell about a request whose socket is gone.
+        mReply->disconnect(this);
+        mReply->abort();
+    }
+}
+
+void DaemonSocket::SetRequestHeader(const QString& name, const QString& value) {
+    const QByteArray rawName = name.toLatin1();
+    for (auto& header : mHeaders) {
+        if (header.first.compare(rawName, Qt::CaseInsensitive) == 0) {
+            header = {rawName, value.toUtf8()};
+            return;
+        }
+    }
+    mHeaders.append({rawName, value.toUtf8()});
+}
+
+void DaemonSocket::SetDaemonHeaders(DaemonHeaders headers) {
+    const QString json = QStringLiteral("application/json");
+    switch (headers) {
+        case DaemonHeaders::KeyAndJson:
+            SetRequestHeader(QStringLiteral("Accept"), json);
+            SetRequestHeader(QStringLiteral("Content-Type"), json);
+            RegisterSecret(mAPIKey);
+            SetRequestHeader(QStringLiteral("X-API-Key"), mAPIKey);
+            break;
+        case DaemonHeaders::KeyOnly:
+            RegisterSecret(mAPIKey);
+            SetRequestHeader(QStringLiteral("x-api-key"), mAPIKey);
+            break;
+        case DaemonHeaders::JsonOnly:
+            SetRequestHeader(QStringLiteral("Accept"), json);
+            SetRequestHeader(QStringLiteral("Content-Type"), json);
+            break;
+    }
+}
+
+void DaemonSocket::SetRequestContent(const QByteArray& content, const QString& mimeType) {
+    mContent = content;
+    SetRequestHeader(QStringLiteral("Content-Type"), mimeType);
+}
+
+bool DaemonSocket::Send(const QString& method, const QString& url) {
+    if (mState == States::Busy) {
+        return false;
+    }
+    // Taken now, so that nothing set for this request leaks into the next one.
+    const auto headers = std::exchange(mHeaders, {});
+    const QByteArray content = std::exchange(mContent, {});
+
+    QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
+    request.setTransferTimeout(mTransferTimeoutMs);
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    const QByteArray verb = method.toLatin1();
+    QNetworkReply* reply = verb == "GET" && content.isEmpty()
+                               ? mManager->get(request)
+                               : mManager->sendCustomRequest(request, verb, content);
+    mReply = reply;
+    mUrl = url;
+    mState = States::Busy;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    return true;
+}
+
+void DaemonSocket::onFinished(QNetworkReply* reply) {
+    reply->deleteLater();
+    if (reply != mReply) {
+        return;
+    }
+    const QString url = std::exchange(mUrl, {});
+    mReply = nullptr;
+    mState = States::Idle;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Errors below 100 are the transport's: a connection lost or timed out after the
+    // status line leaves a cut-off body, which must not pass for a whole reply.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transportFailed = error != QNetworkReply::NoError && error < 100;
+    if (status.isValid() && !transportFailed) {
+        Event_PageReceived(url, status.toLongLong(), reply->readAll());
+        return;
+    }
+    Event_Error(NetworkException(reply->errorString(), error));
+}
+
+void DaemonSocket::Event_PageReceived(const QString&, qint64, const QByteArray&) {}
+
+void DaemonSocket::Event_Error(const RuntimeException&) {}
+
+}  // namespace Corvel

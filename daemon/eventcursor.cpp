@@ -1,0 +1,7 @@
+#include "daemon/eventcursor.h"
+
+namespace Corvel {
+
+qint64 mEventsLastID = 0;
+
+}  // namespace Corvel
