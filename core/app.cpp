@@ -1,26 +1,103 @@
 #include "core/app.h"
 
+#include <cxxabi.h>
+
 #include <QDir>
 #include <QLocale>
 #include <QTextDocument>
+#include <QThread>
 #include <QToolTip>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <typeinfo>
 
 #include "core/exceptions.h"
 #include "core/extensions.h"
 #include "core/secrets.h"
+#include "core/texts.h"
+#include "core/urlopener.h"
+#include "core/winlogrotate.h"
 #include "platform/files.h"
+#include "platform/osinfo.h"
 #include "platform/paths.h"
+
+namespace {
+
+std::terminate_handler gPreviousTerminate = nullptr;
+
+// A failure that escaped outside any event (a noexcept function, a destructor, main
+// itself) still gets the report when it happens on the event-loop thread; the process
+// cannot go on from here, so it ends at once with the code the report promises.
+[[noreturn]] void onTerminate() {
+    App* app = App::instance();
+    const std::exception_ptr error = std::current_exception();
+    if (app && error && QThread::currentThread() == app->thread()) {
+        try {
+            app->Event_UnhandledException(error);
+            app->Event_Close();
+        } catch (...) {
+        }
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    if (gPreviousTerminate) {
+        gPreviousTerminate();
+    }
+    std::abort();
+}
+
+QString demangled(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+    return QString::fromLocal8Bit(status == 0 && text ? text.get() : name);
+}
+
+struct ThrownObject {
+    QString className;  // with its namespace, "Corvel::IOException"
+    QStringList stack;  // only our own exceptions carry the stack of where they were made
+};
+
+ThrownObject describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Corvel::RuntimeException& thrown) {
+        return {demangled(typeid(thrown).name()), thrown.Stack()};
+    } catch (const std::exception& thrown) {
+        return {demangled(typeid(thrown).name()), {}};
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return {type ? demangled(type->name()) : QStringLiteral("unknown"), {}};
+    }
+}
+
+QString crashText(const ThrownObject& thrown) {
+    const QStringList head{
+        QStringLiteral("Unhandled Exception forced application to quit."),
+        QStringLiteral("Exception Type: ") + thrown.className,
+        QString(),
+        QStringLiteral("----- Call Stack -----"),
+        QString(),
+    };
+    return head.join(Corvel::CR()) + Corvel::CR() + thrown.stack.join(Corvel::CR());
+}
+
+}  // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("corvel"));
     setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion));
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { Event_Close(); });
+    gPreviousTerminate = std::set_terminate(onTerminate);
 }
 
-App::~App() = default;
+App::~App() {
+    std::set_terminate(gPreviousTerminate);
+    gPreviousTerminate = nullptr;
+}
 
 App* App::instance() {
     return qobject_cast<App*>(QCoreApplication::instance());
@@ -100,6 +177,14 @@ void App::Event_Open() {
     tracingOn = true;
 }
 
+void App::doSetUpForWindowsOS() {
+    Corvel::WinLogRotate logRotate;
+    if (!logRotate.checkTaskExists()) {
+        logRotate.writeLogRotateXml();
+        logRotate.installTask();
+    }
+}
+
 bool App::Event_CancelClose() {
     IsClosing = true;
     return false;
@@ -137,6 +222,129 @@ void App::ShowTooltip(const QString& text, int screenX, int screenY, bool hideBy
 
 void App::HideTooltip() {
     QToolTip::hideText();
+}
+
+Corvel::AlertPresenter* App::SetAlertPresenter(Corvel::AlertPresenter* presenter) {
+    return std::exchange(mAlertPresenter, presenter);
+}
+
+namespace {
+Corvel::AlertPresenter& presenterOf(Corvel::AlertPresenter* presenter) {
+    if (!presenter) {
+        throw Corvel::NilObjectException(QStringLiteral("No alert presenter is installed"));
+    }
+    return *presenter;
+}
+}  // namespace
+
+void App::ShowAlert(Corvel::AlertType type, const QString& message) {
+    presenterOf(mAlertPresenter).ShowAlert(type, message);
+}
+
+bool App::ShowConfirm(const QString& message, const QString& actionText, const QString& cancelText,
+                      Corvel::AlertType type) {
+    return ShowQuestion(message, actionText, cancelText, type);
+}
+
+void App::ShowInfo(const QString& message) {
+    ShowAlert(Corvel::AlertType::Info, message);
+}
+
+bool App::ShowQuestion(const QString& message, const QString& actionText, const QString& cancelText,
+                       Corvel::AlertType type) {
+    return presenterOf(mAlertPresenter)
+        .ShowQuestion(message, actionText.isEmpty() ? Corvel::kOk() : actionText,
+                      cancelText.isEmpty() ? Corvel::kCancelLS() : cancelText, type);
+}
+
+void App::ShowStop(const QString& message) {
+    ShowAlert(Corvel::AlertType::Stop, message);
+}
+
+void App::ShowWarning(const QString& message) {
+    ShowAlert(Corvel::AlertType::Warning, message);
+}
+
+bool App::Event_UnhandledException(std::exception_ptr error) {
+    const ThrownObject thrown = describe(error);
+    const QString text = crashText(thrown);
+    try {
+        Log(text, Corvel::LogLevels::Critical);
+    } catch (const Corvel::RuntimeException&) {
+        // Without a log the report below still reaches the user.
+    }
+    // A failure inside the report's own windows must not open a second report.
+    if (!mReportingException) {
+        mReportingException = true;
+        try {
+            sendExceptionReport(text, thrown.className);
+        } catch (...) {
+            // The program quits whatever became of the report.
+        }
+        mReportingException = false;
+    }
+    Quit(0);
+    return true;
+}
+
+void App::sendExceptionReport(const QString& crashText, const QString& className) {
+    ShowWarning(QStringLiteral("An unexpected error occurred. The application must shut down."));
+
+    const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString version = QStringLiteral("%1.%2.%3.%4")
+                                .arg(MajorVersion)
+                                .arg(MinorVersion)
+                                .arg(BugVersion)
+                                .arg(NonReleaseVersion);
+    const QString cpuBits = QT_POINTER_SIZE == 8 ? QStringLiteral("64") : QStringLiteral("32");
+    const QString report =
+        QStringLiteral("Time: ") + QDateTime::currentDateTime().toString(timeFormat) +
+        Corvel::CR() + QStringLiteral("Build: ") + version + QStringLiteral("  (Build Date: ") +
+        BuildDateTime.toLocalTime().toString(timeFormat) + QStringLiteral(")") + Corvel::CR() +
+        QStringLiteral("System: ") + Platform::OSVersionString() + QStringLiteral(" (CPU: ") +
+        cpuBits + QStringLiteral(")") + Corvel::CR() + crashText;
+
+    if (!presenterOf(mAlertPresenter)
+             .ShowExceptionReport(report, QStringLiteral("Send"), QStringLiteral("Cancel"))) {
+        return;
+    }
+    const QString subject = QStringLiteral("Exception Report - ") + className +
+                            QStringLiteral(" - ") +
+                            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Corvel::UrlOpener::Open(ExceptionReportAddress(reportAddresses, subject, report));
+}
+
+// A mailto address as RFC 6068 wants it: recipients joined by commas, line breaks as
+// CR LF, and everything outside the unreserved characters percent-encoded, since the
+// report holds "&", "?", "#" and "+" of its own.
+QUrl App::ExceptionReportAddress(const QString& recipients, const QString& subject,
+                                 const QString& report) {
+    QByteArrayList addresses;
+    for (const QString& recipient : recipients.split(u';', Qt::SkipEmptyParts)) {
+        const QString address = recipient.trimmed();
+        if (!address.isEmpty()) {
+            addresses << QUrl::toPercentEncoding(address, "@");
+        }
+    }
+    QString mailBody = report;
+    mailBody.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    mailBody.replace(u'\n', QStringLiteral("\r\n"));
+    const QByteArray encoded = "mailto:" + addresses.join(',') +
+                               "?subject=" + QUrl::toPercentEncoding(subject) +
+                               "&body=" + QUrl::toPercentEncoding(mailBody);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+bool App::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        try {
+            Event_UnhandledException(std::current_exception());
+        } catch (...) {
+        }
+        return false;
+    }
 }
 
 bool App::event(QEvent* event) {

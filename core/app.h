@@ -4,8 +4,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
+#include <QUrl>
+#include <exception>
 #include <memory>
 
+#include "core/alerts.h"
 #include "core/logger.h"
 
 class QTimer;
@@ -66,6 +69,10 @@ public:
     virtual bool Event_CancelClose();
     virtual void Event_Close();
 
+    // The start-up steps of the system's integration, after the daemon is launched: makes
+    // sure the daily log-rotation task is registered.
+    virtual void doSetUpForWindowsOS();
+
     // Asks the application to end with this exit code, through Event_CancelClose.
     void Quit(int exitCode = 0);
 
@@ -76,10 +83,40 @@ public:
     void ShowTooltip(const QString& text, int screenX, int screenY, bool hideBySelf = true);
     void HideTooltip();
 
+    // The alert facade: every message box and yes/no question of the program goes through
+    // these. Each is modal and returns once the window has closed; a question answers true
+    // for its action button. Empty button texts give the localised OK and Cancel.
+    virtual void ShowAlert(Corvel::AlertType type, const QString& message);
+    virtual bool ShowConfirm(const QString& message, const QString& actionText,
+                             const QString& cancelText, Corvel::AlertType type);
+    virtual void ShowInfo(const QString& message);
+    virtual bool ShowQuestion(const QString& message, const QString& actionText,
+                              const QString& cancelText, Corvel::AlertType type);
+    virtual void ShowStop(const QString& message);
+    virtual void ShowWarning(const QString& message);
+
+    // Who puts the facade's windows on the screen; not owned. Returns the one replaced.
+    // Without one, the facade throws NilObjectException.
+    Corvel::AlertPresenter* SetAlertPresenter(Corvel::AlertPresenter* presenter);
+
+    // The last handler of a failure that escaped every other one, reached from notify and
+    // from std::terminate: logs it, offers the exception report, quits with exit code 0.
+    virtual bool Event_UnhandledException(std::exception_ptr error);
+    // The mailto address that carries the exception report to the recipients, given as
+    // addresses joined by "; ".
+    static QUrl ExceptionReportAddress(const QString& recipients, const QString& subject,
+                                       const QString& report);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
 protected:
     bool event(QEvent* event) override;
 
 private:
+    void sendExceptionReport(const QString& crashText, const QString& className);
+
+    Corvel::AlertPresenter* mAlertPresenter = nullptr;
+    bool mReportingException = false;
     std::unique_ptr<QFile> mTraceFile;
     std::unique_ptr<QTextStream> mTraceStream;
     qint64 mTraceCalls = 0;
