@@ -1,6 +1,7 @@
 #include "core/extensions.h"
 
 #include <QFile>
+#include <QTableWidget>
 #include <QWidget>
 
 #include "core/exceptions.h"
@@ -108,6 +109,10 @@ QString ExtractBetweenParens(const QString& text) {
         return {};
     }
     return text.mid(open + 1, close - open - 1);
+}
+
+bool RowOutOfBounds(const QTableWidget* list, qint64 row) {
+    return row < 0 || row > qint64(list->rowCount()) - 1;
 }
 
 QString ToText(bool value) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTableWidget;
 class QWidget;
 
 namespace Corvel {
@@ -28,6 +29,9 @@ bool Contains(const QString& text, const QString& find);
 
 // The characters between the first "(" and the first ")"; empty unless "(" comes first.
 QString ExtractBetweenParens(const QString& text);
+
+// True when the index names no row of the list: below 0 or past its last row.
+bool RowOutOfBounds(const QTableWidget* list, qint64 row);
 
 // The localised word for true or false.
 QString ToText(bool value);
