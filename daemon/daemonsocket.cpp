@@ -84,12 +84,13 @@ void DaemonSocket::SetRequestContent(const QByteArray& content, const QString& m
 }
 
 bool DaemonSocket::Send(const QString& method, const QString& url) {
+    // Taken first, so that nothing set for this request, sent or dropped, leaks into the
+    // next one.
+    const auto headers = std::exchange(mHeaders, {});
+    const QByteArray content = std::exchange(mContent, {});
     if (mState == States::Busy) {
         return false;
     }
-    // Taken now, so that nothing set for this request leaks into the next one.
-    const auto headers = std::exchange(mHeaders, {});
-    const QByteArray content = std::exchange(mContent, {});
 
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
     request.setTransferTimeout(mTransferTimeoutMs);

@@ -41,8 +41,8 @@ QString DecodeReplyText(const QByteArray& content);
 //
 // - One request at a time: while one is in flight, Send drops the new one and returns
 //   false.
-// - Headers and content set before Send belong to that one request; the next starts
-//   without them.
+// - Headers and content set before Send belong to that one request, whether it is sent
+//   or dropped; the next starts without them.
 // - No proxy, whatever the environment says, and redirects are not followed: the key
 //   must never travel to another address. A redirect arrives as its 3xx reply.
 // - Every reply that carries an HTTP status, whatever the status, reaches
