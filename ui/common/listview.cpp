@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "core/app.h"
@@ -250,7 +251,10 @@ void ListView::SetCellCheck(int row, int column, bool checked) {
 
 void ListView::SetCellHelpTag(int row, int column, const QString& text) {
     CheckCell(row, column, "SetCellHelpTag");
-    CellItem(row, column)->setToolTip(text);
+    // Cells hold names and addresses from the daemon and from peers: never markup.
+    const QString plain =
+        Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    CellItem(row, column)->setToolTip(plain);
 }
 
 void ListView::SetColumnWidths(const QString& widths) {

@@ -23,6 +23,9 @@ class ListViewDelegate;
 //    the cell under the pointer; a menu left empty is not shown.
 //  - Entering a cell asks the controller once for that cell's tip (while showCellTips).
 //
+// Until it has a controller, the view behaves as a plain table: keys and clicks do what
+// they do in any table, and no tip, menu or sort is asked for.
+//
 // Typical set-up by a window:
 //
 //     auto* list = new ListView(this);
@@ -99,7 +102,7 @@ public:
     // The state of a cell in a check-box column. Setting it raises no CellAction.
     bool CellCheck(int row, int column) const;
     void SetCellCheck(int row, int column, bool checked);
-    // The tooltip of one cell, shown instead of the view's own.
+    // The tooltip of one cell, shown instead of the view's own; plain text.
     void SetCellHelpTag(int row, int column, const QString& text);
 
     // Column widths as a comma-separated text, one entry per column from the first:

@@ -74,7 +74,6 @@ private slots:
     void returnAndEnterSearchAtOnce() {
         QFETCH(int, key);
         Basket basket;
-        basket.search.TypingInterval = 100000;  // read at open: the field is already open
         QTest::keyClicks(&basket.search, "ban");
         QTest::keyClick(&basket.search, Qt::Key(key));
         QCOMPARE(basket.fruits.Shown(), QStringList{"banana"});

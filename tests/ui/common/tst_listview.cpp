@@ -37,6 +37,11 @@ struct ShownList {
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(list.viewport(), &move);
     }
+    // What Qt sends when the pointer rests.
+    void HelpEventAt(const QPoint& pos) {
+        QHelpEvent help(QEvent::ToolTip, pos, list.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list.viewport(), &help);
+    }
     void ContextMenuAt(const QPoint& pos) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list.viewport()->mapToGlobal(pos));
         QApplication::sendEvent(list.viewport(), &event);
@@ -238,20 +243,34 @@ private slots:
         shown.MoveTo(shown.CellCentre(0, 1));
         shown.MoveTo(shown.CellCentre(1, 1));
         QCOMPARE(shown.fruits.tipRequests.size(), 3);
+        QTRY_VERIFY(QToolTip::isVisible());
+        shown.HelpEventAt(shown.CellCentre(1, 1));  // the pointer rests: the cell tip stays
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("banana weighs 1"));
+
+        QHeaderView* header = list.horizontalHeader();
+        QMouseEvent intoHeader(QEvent::MouseMove, QPointF(20, 5),
+                               header->mapToGlobal(QPoint(20, 5)), Qt::NoButton, Qt::NoButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &intoHeader);
+        QCOMPARE(list.currentTipRow, -1);  // the header lies outside the rows
+        QCOMPARE(list.toolTip(), QStringLiteral("Fruit in the basket"));
+        shown.MoveTo(shown.CellCentre(1, 1));
+        QCOMPARE(shown.fruits.tipRequests.size(), 4);
 
         shown.MoveTo(shown.BelowRows());
         QTRY_VERIFY(!QToolTip::isVisible());
         QCOMPARE(list.currentTipRow, -1);
         QCOMPARE(list.toolTip(), QStringLiteral("Fruit in the basket"));
         shown.MoveTo(shown.CellCentre(1, 1));  // the same cell again, after leaving the rows
-        QCOMPARE(shown.fruits.tipRequests.size(), 4);
+        QCOMPARE(shown.fruits.tipRequests.size(), 5);
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&list, &leave);
         QTRY_VERIFY(!QToolTip::isVisible());
         QVERIFY(list.toolTip().isEmpty());
         shown.MoveTo(shown.CellCentre(1, 1));  // back into the cell of the last request
-        QCOMPARE(shown.fruits.tipRequests.size(), 4);
+        QCOMPARE(shown.fruits.tipRequests.size(), 5);
         QVERIFY(!QToolTip::isVisible());
     }
 
@@ -262,6 +281,18 @@ private slots:
         shown.MoveTo(shown.CellCentre(1, 1));
         QVERIFY(shown.fruits.tipRequests.isEmpty());
         QCOMPARE(shown.list.toolTip(), QStringLiteral("Fruit in the basket"));
+    }
+
+    void helpTagsOfTheViewAndOfCells() {
+        ShownList shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        shown.list.showCellTips = false;
+        shown.list.SetCellHelpTag(2, 0, QStringLiteral("<b>cherry</b> only"));
+        shown.HelpEventAt(shown.CellCentre(2, 0));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("&lt;b&gt;cherry")), "shown as markup");
+        shown.HelpEventAt(shown.BelowRows());
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Fruit in the basket"));
     }
 
     void leftBoundIsTheColumnsScreenEdge() {
