@@ -19,8 +19,8 @@
 
 namespace {
 
-// Where each row keeps its tag: the item of its (hidden) vertical header, which moves
-// with the row and exists whatever the number of columns.
+// A row keeps its tag in the item of its (hidden) vertical header, which moves with the
+// row and exists whatever the number of columns; a cell keeps its tag in its own item.
 constexpr int kRowTagRole = Qt::UserRole;
 constexpr int kCellTagRole = Qt::UserRole + 1;
 
