@@ -3,7 +3,13 @@
 #include "daemon/daemonaddress.h"
 #include "daemon/daemoninstaller.h"
 
-CorvelApplication::CorvelApplication(int& argc, char** argv) : App(argc, argv) {}
+CorvelApplication::CorvelApplication(int& argc, char** argv) : App(argc, argv) {
+    SetAlertPresenter(&mAlertPresenter);
+}
+
+CorvelApplication::~CorvelApplication() {
+    SetAlertPresenter(nullptr);
+}
 
 void CorvelApplication::Event_Open() {
     App::Event_Open();  // system log, application log, trace log
@@ -11,6 +17,7 @@ void CorvelApplication::Event_Open() {
 
     Corvel::InstallCorveld();
     Corvel::LaunchCorveld();
+    doSetUpForWindowsOS();
 
     // The port is read once per run: a port changed in config.xml counts from the next start.
     Corvel::SetApiPort();

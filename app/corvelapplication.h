@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app.h"
+#include "ui/common/widgetalertpresenter.h"
 
 // The program's application object: the start-up sequence and the members only the
 // application shell uses.
@@ -9,6 +10,10 @@ class CorvelApplication final : public App {
 
 public:
     CorvelApplication(int& argc, char** argv);
+    ~CorvelApplication() override;
 
     void Event_Open() override;
+
+private:
+    WidgetAlertPresenter mAlertPresenter;
 };
