@@ -77,11 +77,11 @@ SystemController* SystemController::GetInstance() {
 SystemController::SystemController() = default;
 
 void SystemController::RequestPause(const QString& deviceID) {
-    sendPauseOrResume(QStringLiteral("pause"), deviceID);
+    send(QStringLiteral("POST"), QStringLiteral("pause"), deviceID);
 }
 
 void SystemController::RequestResume(const QString& deviceID) {
-    sendPauseOrResume(QStringLiteral("resume"), deviceID);
+    send(QStringLiteral("POST"), QStringLiteral("resume"), deviceID);
 }
 
 void SystemController::RequestRestart() {
@@ -96,25 +96,17 @@ void SystemController::GetCorveldVersion() {
     send(QStringLiteral("GET"), QStringLiteral("version"));
 }
 
-void SystemController::sendPauseOrResume(const QString& word, const QString& deviceID) {
+void SystemController::send(const QString& method, const QString& word, const QString& deviceID) {
     if (state() == States::Busy) {
         return;
     }
     SetDaemonHeaders(DaemonHeaders::KeyAndJson);
-    if (!deviceID.isEmpty() && IsDeviceId(deviceID)) {
+    if (IsDeviceId(deviceID)) {
         mDeviceId = deviceID;
         const QJsonObject body{{QStringLiteral("deviceId"), deviceID}};
         SetRequestContent(QJsonDocument(body).toJson(QJsonDocument::Compact),
                           QStringLiteral("application/json"));
     }
-    Send(QStringLiteral("POST"), GetUrl(word));
-}
-
-void SystemController::send(const QString& method, const QString& word) {
-    if (state() == States::Busy) {
-        return;
-    }
-    SetDaemonHeaders(DaemonHeaders::KeyAndJson);
     Send(method, GetUrl(word));
 }
 

@@ -61,9 +61,9 @@ protected:
 
 private:
     struct ReplyTexts;
-    void sendPauseOrResume(const QString& word, const QString& deviceID);
     void parsePauseOrResume(const ReplyTexts& texts, qint64 status, const QByteArray& content);
-    void send(const QString& method, const QString& word);
+    // Only pause and resume pass a device ID; anything but a valid ID sends no body.
+    void send(const QString& method, const QString& word, const QString& deviceID = {});
 
     QString mDeviceId;
 };

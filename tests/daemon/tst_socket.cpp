@@ -6,6 +6,7 @@
 #include "core/secrets.h"
 #include "daemon/daemonaddress.h"
 #include "daemon/daemonsocket.h"
+#include "tests/daemon/scripts.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/testmain.h"
 
@@ -14,13 +15,6 @@ Q_DECLARE_METATYPE(Corvel::DaemonHeaders)
 using namespace Corvel;
 
 namespace {
-
-// Answers as usual, only later.
-StandIn::Script delayed(int milliseconds) {
-    StandIn::Script script;
-    script.delayMs = milliseconds;
-    return script;
-}
 
 struct Outcome {
     QString url;
@@ -150,7 +144,7 @@ private slots:
     }
 
     void busySocketDropsTheNewRequest() {
-        mDaemon.script("GET", QStringLiteral("/rest/system/status"), delayed(200));
+        mDaemon.script("GET", QStringLiteral("/rest/system/status"), TestSupport::Delayed(200));
         RecordingSocket socket;
         const QString first = DaemonUrl(QStringLiteral("/rest/system/status"));
         const QString second = DaemonUrl(QStringLiteral("/rest/system/error"));
@@ -184,7 +178,7 @@ private slots:
 
         // A daemon that accepts and never answers.
         QVERIFY(mDaemon.listen(mDaemon.port()));
-        mDaemon.script("GET", QStringLiteral("/rest/system/status"), delayed(5000));
+        mDaemon.script("GET", QStringLiteral("/rest/system/status"), TestSupport::Delayed(5000));
         socket.SetTransferTimeout(300);
         QVERIFY(
             socket.Send(QStringLiteral("GET"), DaemonUrl(QStringLiteral("/rest/system/status"))));

@@ -5,19 +5,13 @@
 #include "daemon/eventcursor.h"
 #include "daemon/systemcontroller.h"
 #include "platform/debugoutput.h"
+#include "tests/daemon/scripts.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
 
 namespace {
-
-// Answers as usual, only later.
-StandIn::Script delayed(int milliseconds) {
-    StandIn::Script script;
-    script.delayMs = milliseconds;
-    return script;
-}
 
 using Controller = SystemController;
 
@@ -165,6 +159,10 @@ private slots:
         QTest::newRow("resume all, 500")
             << Op::Resume << QString() << 500 << QByteArray("disk full")
             << QStringList{Controller::kRequestToResumeFailed() + " disk full"};
+        // The daemon's reply text is written as it came, but never with the key in it.
+        QTest::newRow("resume all, 500 echoing the key")
+            << Op::Resume << QString() << 500 << ("bad key " + mDaemon.apiKey().toUtf8())
+            << QStringList{Controller::kRequestToResumeFailed() + " bad key <redacted>"};
         QTest::newRow("pause unknown device, 500")
             << Op::Pause << kOtherDevice << 0 << QByteArray()
             << QStringList{Controller::kRequestToPauseDeviceFailed() + ' ' + kOtherDevice +
@@ -211,7 +209,7 @@ private slots:
     }
 
     void oneRequestAtATime() {
-        mDaemon.script("POST", QStringLiteral("/rest/system/pause"), delayed(200));
+        mDaemon.script("POST", QStringLiteral("/rest/system/pause"), TestSupport::Delayed(200));
         Controller* controller = Controller::GetInstance();
         controller->RequestPause(QString());
         controller->RequestRestart();  // dropped while the pause is in flight
