@@ -24,6 +24,8 @@ namespace {
 
 // The daemon keeps a bounded history; a poll without "since" gets what is left of it.
 constexpr qsizetype kEventHistory = 1000;
+// A trial run polls for days; the log keeps the latest requests only.
+constexpr qsizetype kRequestLog = 10000;
 constexpr qint64 kDefaultPollSeconds = 60;
 constexpr qint64 kMaxPollSeconds = 3600;
 
@@ -570,6 +572,9 @@ void Daemon::accept() {
 
 void Daemon::receive(HttpConnection* connection, const Request& request) {
     mRequests.append(request);
+    if (mRequests.size() > kRequestLog) {
+        mRequests.removeFirst();
+    }
     emit requestReceived(request);
 
     const std::optional<Script> script = takeScript(request);

@@ -203,7 +203,7 @@ public:
     void restart();
     int restartCount() const { return mRestartCount; }
 
-    // --- Request log. ---
+    // --- Request log: the latest 10,000 requests. ---
     QList<Request> requests() const { return mRequests; }
     // The logged requests to one path (query excluded), in arrival order.
     QList<Request> requestsTo(const QString& path) const;

@@ -25,7 +25,9 @@ QByteArray LogoutPage() {
 
 QByteArray SignInPage(const QString& email, const QString& token) {
     // The client registers its blur listener about half a second after it sees the title,
-    // so the field is blurred twice, well after that, before the token is handed over.
+    // so the field is left twice, well after that, before the token is handed over. A page
+    // without focus (a browser in the background, a test) gets no blur from blur(), so it
+    // is sent one.
     return QByteArrayLiteral(
                "<!DOCTYPE html>\n"
                "<html><head><meta charset=\"utf-8\"><title>corvel - Log In</title>\n"
@@ -41,7 +43,14 @@ QByteArray SignInPage(const QString& email, const QString& token) {
            QByteArrayLiteral(
                ";\n"
                "  var field = document.getElementsByTagName('input')[0];\n"
-               "  function leaveField() { field.focus(); field.blur(); }\n"
+               "  function leaveField() {\n"
+               "    field.focus();\n"
+               "    if (document.hasFocus() && document.activeElement === field) {\n"
+               "      field.blur();\n"
+               "    } else {\n"
+               "      field.dispatchEvent(new FocusEvent('blur'));\n"
+               "    }\n"
+               "  }\n"
                "  setTimeout(function () { field.focus(); field.value = email; }, 800);\n"
                "  setTimeout(leaveField, 1600);\n"
                "  setTimeout(leaveField, 2200);\n"

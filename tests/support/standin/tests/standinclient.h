@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <utility>
+
+#include "tests/support/standin/daemon.h"
 
 // A blocking HTTP call for the stand-in's tests: what came back, status and body as sent.
 struct Answer {
@@ -82,4 +85,17 @@ private:
     QByteArray mKey;
     QByteArray mKeyHeader;
     QNetworkAccessManager mAccess;
+};
+
+// A stand-in listening on a free port and a client that carries its key.
+struct RunningStandIn {
+    RunningStandIn() : client((daemon.listen(), daemon.baseUrl())) {
+        client.setKey(daemon.apiKey().toUtf8());
+    }
+    QJsonObject getObject(const QString& pathAndQuery) {
+        return client.get(pathAndQuery).json().object();
+    }
+
+    StandIn::Daemon daemon;
+    StandInClient client;
 };

@@ -156,7 +156,7 @@ private slots:
     }
 
     void aScriptAnswersInsteadOfTheDaemon() {
-        const QByteArray notUtf8("\xff\xfe not text \xc3", 15);
+        const QByteArray notUtf8("\xff\xfe not text \xc3");
         mDaemon->script("GET", QStringLiteral("/rest/system/status"),
                         Script{500, notUtf8, "text/plain", 0, false}, 2);
 

@@ -1,0 +1,249 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/support/standin/daemon.h"
+#include "tests/support/standin/demo.h"
+#include "tests/support/testmain.h"
+
+namespace {
+
+struct RawAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+// A plain HTTP/1.1 exchange over a bare socket, no Qt network access in between.
+RawAnswer RawHttp(quint16 port, const QByteArray& method, const QByteArray& path,
+                  const QByteArray& key = {}, const QByteArray& body = {}) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) {
+        return {};
+    }
+    QByteArray request =
+        method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!key.isEmpty()) {
+        request += "X-API-Key: " + key + "\r\n";
+    }
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    socket.write(request);
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000)) {
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const qsizetype split = answer.indexOf("\r\n\r\n");
+    RawAnswer result;
+    result.status = answer.mid(9, 3).toInt();
+    result.body = split < 0 ? QByteArray() : answer.mid(split + 4);
+    return result;
+}
+
+quint16 FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+}  // namespace
+
+// The stand-in as a program in a daemon folder, and the timeline of its demo option.
+class TestProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        mFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(daemonFolder() + QStringLiteral("/bin")));
+        QVERIFY(QFile::copy(QStringLiteral(STANDIN_DAEMON_PROGRAM), program()));
+    }
+    void cleanup() {
+        mProcess.kill();
+        mProcess.waitForFinished(5000);
+        mFolder.reset();
+    }
+
+    void answersTheVersionOption() {
+        mProcess.start(program(), {QStringLiteral("-version")});
+        QVERIFY(mProcess.waitForFinished(10000));
+        QCOMPARE(mProcess.exitCode(), 0);
+        const QString output = QString::fromUtf8(mProcess.readAllStandardOutput());
+        // The pattern by which the client reads the daemon's version.
+        QVERIFY2(QRegularExpression(QStringLiteral("(?<=^corveld\\sv)([\\d]+\\.[\\d]+.[\\d]+)"))
+                         .match(output)
+                         .captured(1) == QLatin1String(StandIn::kVersion),
+                 qPrintable(output));
+    }
+
+    void servesThePortOfItsConfigXml() {
+        const quint16 port = FreePort();
+        const QByteArray config =
+            "<configuration version=\"37\">\n"
+            "    <device id=\"X\" name=\"peer\"><address>tcp://10.0.0.1:22000</address></device>\n"
+            "    <gui enabled=\"true\" tls=\"false\"><address>127.0.0.1:" +
+            QByteArray::number(port) + "</address></gui>\n</configuration>\n";
+        writeConfig(config);
+
+        startDaemon();
+        const QByteArray key = signIn(port);
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(RawHttp(port, "GET", "/rest/system/status").status, 403);
+        const RawAnswer status = RawHttp(port, "GET", "/rest/system/status", key);
+        QCOMPARE(status.status, 200);
+        const QString myID = QJsonDocument::fromJson(status.body)[u"myID"].toString();
+        QCOMPARE(myID.size(), 63);
+
+        QCOMPARE(RawHttp(port, "POST", "/rest/system/shutdown", key).status, 200);
+        QVERIFY(mProcess.waitForFinished(10000));
+        QCOMPARE(mProcess.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(mProcess.exitCode(), 0);
+
+        // Started again from the same folder it is the same device, and it leaves the
+        // file it was given alone.
+        startDaemon();
+        const RawAnswer again = RawHttp(port, "GET", "/rest/system/status", signIn(port));
+        QCOMPARE(QJsonDocument::fromJson(again.body)[u"myID"].toString(), myID);
+        QFile file(daemonFolder() + QStringLiteral("/config.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), config);
+    }
+
+    void writesAConfigXmlOnItsFirstRun() {
+        mProcess.start(program(), {});
+        const QString path = daemonFolder() + QStringLiteral("/config.xml");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QCOMPARE(StandIn::GuiPortFromConfigXml(xml), quint16(8384));
+        // The client takes the document's first node for the root element.
+        QVERIFY(xml.startsWith("<configuration"));
+    }
+
+    void theDemoOptionBringsFoldersAndDevices_data() {
+        QTest::addColumn<bool>("inOptionsFile");
+        QTest::newRow("argument") << false;
+        // The client starts the daemon without arguments; scripts/run.sh writes the file.
+        QTest::newRow("file beside the program") << true;
+    }
+    void theDemoOptionBringsFoldersAndDevices() {
+        QFETCH(bool, inOptionsFile);
+        const quint16 port = FreePort();
+        writeConfig("<configuration><gui><address>127.0.0.1:" + QByteArray::number(port) +
+                    "</address></gui></configuration>");
+        if (inOptionsFile) {
+            QFile options(daemonFolder() + QStringLiteral("/bin/STANDIN"));
+            QVERIFY(options.open(QIODevice::WriteOnly));
+            options.write("--demo\n");
+        }
+
+        startDaemon(inOptionsFile ? QStringList() : QStringList{QStringLiteral("--demo")});
+
+        const RawAnswer config = RawHttp(port, "GET", "/rest/system/config", signIn(port));
+        const QJsonObject document = QJsonDocument::fromJson(config.body).object();
+        QCOMPARE(document[u"folders"].toArray().size(), 3);
+        QCOMPARE(document[u"devices"].toArray().size(), 3);
+        for (const QJsonValue& folder : document[u"folders"].toArray()) {
+            QVERIFY(
+                folder[u"path"].toString().startsWith(daemonFolder() + QStringLiteral("/demo/")));
+            QVERIFY(QDir(folder[u"path"].toString()).exists());
+        }
+    }
+
+    void theDemoTimelineLooksLikeADaemonAtWork() {
+        QTemporaryDir folders;
+        StandIn::Daemon daemon;
+        StandIn::Demo demo(daemon, folders.path());
+        const QString photos = StandIn::Demo::PhotosFolderId();
+
+        bool sawNeededFiles = false;
+        for (int i = 0; i < 2 * StandIn::Demo::kRoundTicks; ++i) {
+            demo.tick();
+            sawNeededFiles = sawNeededFiles || daemon.folderStatus(photos).needFiles == 3;
+        }
+
+        QSet<QString> types;
+        QStringList started;
+        QStringList finished;
+        qint64 previousId = 0;
+        for (const StandIn::Event& event : daemon.events()) {
+            QVERIFY(event.id > previousId);
+            previousId = event.id;
+            types.insert(event.type);
+            if (event.type == u"ItemStarted") {
+                started << event.data[u"item"].toString();
+            } else if (event.type == u"ItemFinished") {
+                finished << event.data[u"item"].toString();
+                QVERIFY(event.data[u"error"].isNull());
+            } else if (event.type == u"DownloadProgress") {
+                const QJsonObject file = event.data[photos].toObject().begin()->toObject();
+                QVERIFY(file[u"bytesDone"].toInteger() < file[u"bytesTotal"].toInteger());
+            }
+        }
+        for (const char* type :
+             {"DeviceConnected", "StateChanged", "ItemStarted", "DownloadProgress", "ItemFinished",
+              "FolderCompletion", "FolderSummary", "DeviceRejected", "FolderRejected"}) {
+            QVERIFY2(types.contains(QLatin1String(type)), type);
+        }
+        QCOMPARE(started.size(), 6);
+        QCOMPARE(finished, started);
+        QVERIFY(sawNeededFiles);
+
+        const StandIn::FolderStatus after = daemon.folderStatus(photos);
+        QCOMPARE(after.state, QStringLiteral("idle"));
+        QCOMPARE(after.localBytes, after.globalBytes);
+        QCOMPARE(after.inSyncBytes, after.globalBytes);
+        QCOMPARE(after.needBytes, 0);
+        QVERIFY(daemon.connection(StandIn::Demo::LaptopId()).connected);
+        QVERIFY(daemon.connection(StandIn::Demo::LaptopId()).inBytesTotal > 0);
+    }
+
+private:
+    QString daemonFolder() const { return mFolder->filePath(QStringLiteral("corveld")); }
+    QString program() const { return daemonFolder() + QStringLiteral("/bin/corveld"); }
+
+    void writeConfig(const QByteArray& xml) {
+        QFile file(daemonFolder() + QStringLiteral("/config.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+    }
+
+    void startDaemon(const QStringList& arguments = {}) {
+        mProcess.start(program(), arguments);
+        QVERIFY(mProcess.waitForStarted(10000));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += mProcess.readAllStandardOutput()).contains("listening on") ||
+                mProcess.state() == QProcess::NotRunning,
+            10000);
+        QVERIFY2(mProcess.state() == QProcess::Running,
+                 mProcess.readAllStandardError().constData());
+    }
+
+    // Signs in as the client would: the token from the sign-in page, the key from /rest/auth.
+    QByteArray signIn(quint16 port) {
+        const RawAnswer page = RawHttp(port, "GET", "/device/auth?cachebust=1");
+        const QString token = QRegularExpression(QStringLiteral("var token = \"([^\"]+)\""))
+                                  .match(QString::fromUtf8(page.body))
+                                  .captured(1);
+        const RawAnswer auth = RawHttp(port, "POST", "/rest/auth", {},
+                                       QJsonDocument(QJsonObject{{"token", token}}).toJson());
+        return QJsonDocument::fromJson(auth.body)[u"apiKey"].toString().toUtf8();
+    }
+
+    std::unique_ptr<QTemporaryDir> mFolder;
+    QProcess mProcess;
+};
+
+CORVEL_TEST_MAIN(TestProgram)
+#include "tst_program.moc"
