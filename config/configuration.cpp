@@ -1,0 +1,9 @@
+#include "config/configuration.h"
+
+#include "core/extensions.h"
+
+namespace Corvel {
+
+Configuration::Configuration() : ignoredFilesList(GetIgnoredFilesList()) {}
+
+}  // namespace Corvel

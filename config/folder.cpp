@@ -1,0 +1,232 @@
+#include "config/folder.h"
+
+#include "config/configuration.h"
+#include "config/jsonreaders.h"
+#include "config/recordtext.h"
+#include "core/app.h"
+#include "core/exceptions.h"
+#include "core/extensions.h"
+#include "platform/volumes.h"
+
+namespace Corvel {
+
+namespace {
+
+bool sameDevice(const QString& first, const QString& second) {
+    return first.compare(second, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+Folder::Folder(const QVariantMap& dict) {
+    read(dict, /*attachDrive=*/true);
+}
+
+std::shared_ptr<Folder> Folder::MakeFolderFromDictionary(const QVariantMap& dict) {
+    auto folder = std::make_shared<Folder>();
+    folder->read(dict, /*attachDrive=*/false);
+    return folder;
+}
+
+void Folder::read(const QVariantMap& dict, bool attachDrive) {
+    DictReader reader(dict);
+    id = reader.Text(QStringLiteral("id"));
+    label = reader.Text(QStringLiteral("label"), id);
+    filesystemType = reader.Text(QStringLiteral("filesystemType"), QStringLiteral("basic"));
+    path = reader.Text(QStringLiteral("path"));
+    if (attachDrive && !path.isEmpty()) {
+        SetDrive(path);
+    }
+    type = reader.Text(QStringLiteral("type"), QStringLiteral("readwrite"));
+    rescanIntervalS = reader.Integer(QStringLiteral("rescanIntervalS"), 60);
+    ignorePerms = reader.Boolean(QStringLiteral("ignorePerms"), false);
+    autoNormalize = reader.Boolean(QStringLiteral("autoNormalize"), true);
+    copiers = reader.Integer(QStringLiteral("copiers"), 0);
+    pullers = reader.Integer(QStringLiteral("pullers"), 0);
+    hashers = reader.Integer(QStringLiteral("hashers"), 0);
+    order = reader.Text(QStringLiteral("order"), QStringLiteral("random"));
+    ignoreDelete = reader.Boolean(QStringLiteral("ignoreDelete"), false);
+    scanProgressIntervalS = reader.Integer(QStringLiteral("scanProgressIntervalS"), 0);
+    pullerSleepS = reader.Integer(QStringLiteral("pullerSleepS"), 0);
+    pullerPauseS = reader.Integer(QStringLiteral("pullerPauseS"), 0);
+    maxConflicts = reader.Integer(QStringLiteral("maxConflicts"), -1);
+    disableSparseFiles = reader.Boolean(QStringLiteral("disableSparseFiles"), false);
+    disableTempIndexes = reader.Boolean(QStringLiteral("disableTempIndexes"), false);
+    paused = reader.Boolean(QStringLiteral("paused"), false);
+    weakHashThresholdPct = reader.Integer(QStringLiteral("weakHashThresholdPct"), 25);
+
+    const QString devicesKey = QStringLiteral("devices");
+    for (const QVariant& element : reader.Array(devicesKey)) {
+        DictReader share(Json::ReadObject(element, devicesKey));
+        FolderDevice device(share.Text(QStringLiteral("deviceID")),
+                            share.Text(QStringLiteral("introducedBy")));
+        device.unknownKeys = share.Unread();
+        devices.append(device);
+    }
+
+    MinDiskFree minimum(QStringLiteral("%"), 1);
+    if (const auto object = reader.Object(QStringLiteral("minDiskFree"))) {
+        minimum.Read(*object);
+    }
+    minDiskFree = minimum;
+
+    FolderVersioning folderVersioning;
+    if (const auto object = reader.Object(QStringLiteral("versioning"))) {
+        DictReader versioningReader(*object);
+        folderVersioning.type = versioningReader.Text(QStringLiteral("type"));
+        if (const auto params = versioningReader.Object(QStringLiteral("params"))) {
+            folderVersioning.params = FolderVersioningParams(*params);
+        }
+        folderVersioning.unknownKeys = versioningReader.Unread();
+    }
+    versioning = folderVersioning;
+
+    unknownKeys = reader.Unread();
+}
+
+const MinDiskFree& Folder::requireMinDiskFree() const {
+    if (!minDiskFree) {
+        throw NilObjectException(QStringLiteral("The folder has no minimum free disk space"));
+    }
+    return *minDiskFree;
+}
+
+const FolderVersioning& Folder::requireVersioning() const {
+    if (!versioning) {
+        throw NilObjectException(QStringLiteral("The folder has no versioning"));
+    }
+    return *versioning;
+}
+
+QVariantMap Folder::GetDict() const {
+    QVariantList shares;
+    for (const FolderDevice& device : devices) {
+        shares << device.GetDict();
+    }
+    QVariantMap dict = unknownKeys;
+    dict.insert(QStringLiteral("id"), id);
+    dict.insert(QStringLiteral("label"), label);
+    dict.insert(QStringLiteral("filesystemType"), filesystemType);
+    dict.insert(QStringLiteral("path"), path);
+    dict.insert(QStringLiteral("type"), type);
+    dict.insert(QStringLiteral("devices"), shares);
+    dict.insert(QStringLiteral("rescanIntervalS"), rescanIntervalS);
+    dict.insert(QStringLiteral("ignorePerms"), ignorePerms);
+    dict.insert(QStringLiteral("autoNormalize"), autoNormalize);
+    dict.insert(QStringLiteral("minDiskFree"), requireMinDiskFree().GetDict());
+    dict.insert(QStringLiteral("versioning"), requireVersioning().GetDict());
+    dict.insert(QStringLiteral("copiers"), copiers);
+    dict.insert(QStringLiteral("pullers"), pullers);
+    dict.insert(QStringLiteral("hashers"), hashers);
+    dict.insert(QStringLiteral("order"), order);
+    dict.insert(QStringLiteral("ignoreDelete"), ignoreDelete);
+    dict.insert(QStringLiteral("scanProgressIntervalS"), scanProgressIntervalS);
+    dict.insert(QStringLiteral("pullerSleepS"), pullerSleepS);
+    dict.insert(QStringLiteral("pullerPauseS"), pullerPauseS);
+    dict.insert(QStringLiteral("maxConflicts"), maxConflicts);
+    dict.insert(QStringLiteral("disableSparseFiles"), disableSparseFiles);
+    dict.insert(QStringLiteral("disableTempIndexes"), disableTempIndexes);
+    dict.insert(QStringLiteral("paused"), paused);
+    dict.insert(QStringLiteral("weakHashThresholdPct"), weakHashThresholdPct);
+    return dict;
+}
+
+QString Folder::GetText() const {
+    const MinDiskFree& minimum = requireMinDiskFree();
+    const FolderVersioning& folderVersioning = requireVersioning();
+    const auto subLine = [](const char* key, const QString& value) {
+        return u'\t' + SettingText(key, value);
+    };
+    const auto number = [](qint64 value) { return QString::number(value); };
+
+    QStringList lines{
+        SettingText("id", id),
+        SettingText("label", label),
+        SettingText("filesystemType", filesystemType),
+        SettingText("path", path),
+        SettingText("type", type),
+        QStringLiteral("devices: "),
+    };
+    for (const FolderDevice& device : devices) {
+        lines << subLine("deviceID", device.deviceID)
+              << subLine("introducedBy", device.introducedBy);
+    }
+    lines += QStringList{
+        SettingText("rescanIntervalS", number(rescanIntervalS)),
+        SettingText("ignorePerms", BooleanText(ignorePerms)),
+        SettingText("autoNormalize", BooleanText(autoNormalize)),
+        QStringLiteral("minDiskFree: "),
+        subLine("unit", minimum.unit),
+        subLine("value", number(minimum.value)),
+        QStringLiteral("versioning: "),
+        // Ends with its own line end, so an empty line always follows the parameters.
+        folderVersioning.GetText(),
+        SettingText("copiers", number(copiers)),
+        SettingText("pullers", number(pullers)),
+        SettingText("hashers", number(hashers)),
+        SettingText("ignoreDelete", BooleanText(ignoreDelete)),
+        SettingText("scanProgressIntervalS", number(scanProgressIntervalS)),
+        SettingText("pullerSleepS", number(pullerSleepS)),
+        SettingText("pullerPauseS", number(pullerPauseS)),
+        SettingText("maxConflicts", number(maxConflicts)),
+        SettingText("disableSparseFiles", BooleanText(disableSparseFiles)),
+        SettingText("disableTempIndexes", BooleanText(disableTempIndexes)),
+        SettingText("paused", BooleanText(paused)),
+        SettingText("weakHashThresholdPct", number(weakHashThresholdPct)),
+    };
+    return lines.join(CR());
+}
+
+void Folder::AddDevice(const QString& deviceID, const QString& introducedBy) {
+    if (!IsSharedWithDevice(deviceID)) {
+        devices.append(FolderDevice(deviceID, introducedBy));
+    }
+}
+
+bool Folder::IsSharedWithDevice(const QString& deviceID) const {
+    return std::any_of(devices.cbegin(), devices.cend(), [&deviceID](const FolderDevice& device) {
+        return sameDevice(device.deviceID, deviceID);
+    });
+}
+
+void Folder::RemoveDevice(const QString& deviceID) {
+    for (qsizetype i = devices.size() - 1; i >= 0; --i) {
+        if (sameDevice(devices.at(i).deviceID, deviceID)) {
+            devices.removeAt(i);
+            return;
+        }
+    }
+}
+
+void Folder::SetDrive(const QString& folderPath) {
+    QString error;
+    const std::optional<Platform::Volume> volume = Platform::VolumeOf(folderPath, &error);
+    if (!error.isEmpty()) {
+        if (App* app = corvelApp) {
+            app->tracelog(QStringLiteral("ERROR: ") + error +
+                          QStringLiteral(" in Corvel.Folder.SetDrive"));
+        }
+        return;
+    }
+    if (!volume) {
+        return;
+    }
+    App* app = corvelApp;
+    if (!app || !app->config) {
+        throw NilObjectException(QStringLiteral("There is no configuration to hold the drive"));
+    }
+    QList<std::shared_ptr<Drive>>& drives = app->config->drives;
+    for (const std::shared_ptr<Drive>& known : std::as_const(drives)) {
+        if (Platform::SamePath(known->path, volume->rootPath)) {
+            drive = known;
+            return;
+        }
+    }
+    if (drive) {
+        return;
+    }
+    drive = std::make_shared<Drive>(*volume);
+    drives.append(drive);
+}
+
+}  // namespace Corvel

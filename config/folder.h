@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "config/drive.h"
+#include "config/folderdevice.h"
+#include "config/folderversioning.h"
+#include "config/mindiskfree.h"
+
+namespace Corvel {
+
+// One synchronised folder of the daemon's configuration. Records are shared: the
+// configuration's list and the windows working on a folder hold the same object.
+class Folder {
+public:
+    // A bare record: empty texts, 0, false, no shares, and no minimum free space,
+    // versioning or drive. GetDict and GetText need the minimum and the versioning.
+    Folder() = default;
+    // Reads a folder object of the daemon's configuration and attaches the drive of its
+    // path. A value of the wrong kind throws; a drive added before that stays added.
+    explicit Folder(const QVariantMap& dict);
+    // Reads a folder in the form GetDict writes it, as the edit dialog hands it back. No
+    // drive is attached: once the daemon takes the change the configuration is read anew.
+    static std::shared_ptr<Folder> MakeFolderFromDictionary(const QVariantMap& dict);
+
+    // The folder object for the daemon: every key read, unknown keys included.
+    QVariantMap GetDict() const;
+    // The settings for people to read, one per line.
+    QString GetText() const;
+
+    // Device IDs are matched in any letter case. AddDevice keeps an existing share as it
+    // is; RemoveDevice removes the share nearest the end when an ID is held twice.
+    void AddDevice(const QString& deviceID, const QString& introducedBy);
+    bool IsSharedWithDevice(const QString& deviceID) const;
+    void RemoveDevice(const QString& deviceID);
+
+    // Finds or makes the drive of the path's volume. A path that names nothing leaves the
+    // drive as it was; a path text that cannot name a file goes to the trace log.
+    void SetDrive(const QString& path);
+
+    QString id;
+    QString label;
+    QString filesystemType;
+    QString path;
+    QString type;
+    qint64 rescanIntervalS = 0;
+    bool ignorePerms = false;
+    bool autoNormalize = false;
+    qint64 copiers = 0;
+    qint64 pullers = 0;
+    qint64 hashers = 0;
+    QString order;
+    bool ignoreDelete = false;
+    qint64 scanProgressIntervalS = 0;
+    qint64 pullerSleepS = 0;
+    qint64 pullerPauseS = 0;
+    qint64 maxConflicts = 0;
+    bool disableSparseFiles = false;
+    bool disableTempIndexes = false;
+    bool paused = false;
+    qint64 weakHashThresholdPct = 0;
+    QList<FolderDevice> devices;
+    std::optional<MinDiskFree> minDiskFree;
+    std::optional<FolderVersioning> versioning;
+    std::shared_ptr<Drive> drive;
+    QVariantMap unknownKeys;
+
+private:
+    void read(const QVariantMap& dict, bool attachDrive);
+    const MinDiskFree& requireMinDiskFree() const;
+    const FolderVersioning& requireVersioning() const;
+};
+
+}  // namespace Corvel

@@ -1,0 +1,80 @@
+#include "config/gui.h"
+
+#include <QRandomGenerator>
+
+#include "config/jsonreaders.h"
+#include "config/recordtext.h"
+#include "core/extensions.h"
+#include "core/secrets.h"
+
+namespace Corvel {
+
+Gui::Gui(const QVariantMap& dict) {
+    DictReader reader(dict);
+    enabled = reader.Boolean(QStringLiteral("enabled"), false);
+    address = reader.Text(QStringLiteral("address"), QStringLiteral("127.0.0.1:8384"));
+    user = reader.Text(QStringLiteral("user"));
+    password = reader.Text(QStringLiteral("password"));
+    RegisterSecret(password);
+    useTLS = reader.Boolean(QStringLiteral("useTLS"), false);
+    apiKey = reader.Has(QStringLiteral("apiKey")) ? reader.Text(QStringLiteral("apiKey"))
+                                                  : GenerateAPIKey();
+    RegisterSecret(apiKey);
+    insecureAdminAccess = reader.Boolean(QStringLiteral("insecureAdminAccess"), false);
+    theme = reader.Text(QStringLiteral("theme"), QStringLiteral("default"));
+    debugging = reader.Boolean(QStringLiteral("debugging"), false);
+    insecureSkipHostcheck = reader.Boolean(QStringLiteral("insecureSkipHostcheck"), false);
+    unknownKeys = reader.Unread();
+}
+
+QVariantMap Gui::GetDict() const {
+    QVariantMap dict = unknownKeys;
+    dict.insert(QStringLiteral("enabled"), enabled);
+    dict.insert(QStringLiteral("address"), address);
+    dict.insert(QStringLiteral("user"), user);
+    dict.insert(QStringLiteral("password"), password);
+    dict.insert(QStringLiteral("useTLS"), useTLS);
+    dict.insert(QStringLiteral("apiKey"), apiKey);
+    dict.insert(QStringLiteral("insecureAdminAccess"), insecureAdminAccess);
+    dict.insert(QStringLiteral("theme"), theme);
+    dict.insert(QStringLiteral("debugging"), debugging);
+    dict.insert(QStringLiteral("insecureSkipHostcheck"), insecureSkipHostcheck);
+    return dict;
+}
+
+QString Gui::GetText() const {
+    const QStringList lines{
+        SettingText("enabled", BooleanText(enabled)),
+        SettingText("address", address),
+        SettingText("user", user),
+        SettingText("password", password),
+        SettingText("useTLS", BooleanText(useTLS)),
+        SettingText("apiKey", apiKey),
+        SettingText("insecureAdminAccess", BooleanText(insecureAdminAccess)),
+        SettingText("theme", theme),
+        SettingText("debugging", BooleanText(debugging)),
+        SettingText("insecureSkipHostcheck", BooleanText(insecureSkipHostcheck)),
+    };
+    return lines.join(CR()) + CR();
+}
+
+QString Gui::GenerateAPIKey() {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr quint32 kLetters = sizeof(kAlphabet) - 1;
+    // The largest multiple of 62 below 256: bytes above it are drawn again, so that every
+    // character is equally likely.
+    constexpr quint32 kAcceptedBelow = 256 / kLetters * kLetters;
+    QRandomGenerator* random = QRandomGenerator::system();
+    QString key;
+    key.reserve(32);
+    while (key.size() < 32) {
+        const quint32 byte = random->generate() & 0xFF;
+        if (byte < kAcceptedBelow) {
+            key += QLatin1Char(kAlphabet[byte % kLetters]);
+        }
+    }
+    return key;
+}
+
+}  // namespace Corvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace Corvel {
+
+// The "gui" section of the daemon's configuration: the daemon's own web interface and
+// REST listener. The password and the API key are registered as secrets when read, so
+// that no log shows them; GetText holds both and must not be logged.
+class Gui {
+public:
+    // Reads the section; a value of the wrong kind throws. A section without "apiKey" gets
+    // a new key.
+    explicit Gui(const QVariantMap& dict);
+
+    // The section for the daemon: the ten keys, unknown keys included.
+    QVariantMap GetDict() const;
+    QString GetText() const;
+
+    // 32 characters drawn uniformly from A-Z, a-z and 0-9 by the system's secure generator.
+    static QString GenerateAPIKey();
+
+    QString address;
+    QString apiKey;
+    bool debugging = false;
+    bool enabled = false;
+    bool insecureAdminAccess = false;
+    bool insecureSkipHostcheck = false;
+    QString password;
+    QString theme;
+    QString user;
+    bool useTLS = false;
+    QVariantMap unknownKeys;
+};
+
+}  // namespace Corvel

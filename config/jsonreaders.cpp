@@ -1,0 +1,208 @@
+#include "config/jsonreaders.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+#include "core/exceptions.h"
+
+namespace Corvel {
+namespace Json {
+
+namespace {
+
+[[noreturn]] void wrongKind(const QString& key, const char* expected) {
+    throw TypeMismatchException(
+        QStringLiteral("The value of \"%1\" is not %2").arg(key, QLatin1String(expected)));
+}
+
+qint64 fromDouble(double number, const QString& key) {
+    // 2^63 is exact in a double; anything at or beyond it does not fit.
+    constexpr double kLimit = 9223372036854775808.0;
+    const double whole = std::trunc(number);
+    if (!std::isfinite(whole) || whole >= kLimit || whole < -kLimit) {
+        wrongKind(key, "a 64-bit integer");
+    }
+    return static_cast<qint64>(whole);
+}
+
+}  // namespace
+
+bool IsNull(const QVariant& value) {
+    // A QString that is null is still a text: only the JSON null and no value count.
+    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
+}
+
+QString ReadText(const QVariant& value, const QString& key) {
+    if (IsNull(value)) {
+        return {};
+    }
+    if (value.typeId() != QMetaType::QString) {
+        wrongKind(key, "a text");
+    }
+    return value.toString();
+}
+
+QString ReadTextOrNumber(const QVariant& value, const QString& key) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double number = value.toDouble();
+            if (!std::isfinite(number) || number == std::trunc(number)) {
+                return QString::number(ReadInteger(value, key));  // throws when it does not fit
+            }
+            return QString::number(number, 'g', QLocale::FloatingPointShortest);
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return value.toString();
+        default:
+            return ReadText(value, key);
+    }
+}
+
+qint64 ReadInteger(const QVariant& value, const QString& key) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            const qulonglong number = value.toULongLong();
+            if (number > qulonglong(std::numeric_limits<qint64>::max())) {
+                wrongKind(key, "a 64-bit integer");
+            }
+            return qint64(number);
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return fromDouble(value.toDouble(), key);
+        default:
+            if (IsNull(value)) {
+                return 0;
+            }
+            wrongKind(key, "a number");
+    }
+}
+
+bool ReadBoolean(const QVariant& value, const QString& key) {
+    if (IsNull(value)) {
+        return false;
+    }
+    if (value.typeId() != QMetaType::Bool) {
+        wrongKind(key, "true or false");
+    }
+    return value.toBool();
+}
+
+QStringList ReadTextList(const QVariant& value, const QString& key) {
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList();
+    }
+    QStringList texts;
+    for (const QVariant& element : ReadArray(value, key)) {
+        texts << ReadText(element, key);
+    }
+    return texts;
+}
+
+QVariantList ReadArray(const QVariant& value, const QString& key) {
+    if (IsNull(value)) {
+        return {};
+    }
+    if (value.typeId() != QMetaType::QVariantList) {
+        wrongKind(key, "an array");
+    }
+    return value.toList();
+}
+
+QVariantMap ReadObject(const QVariant& value, const QString& key) {
+    if (IsNull(value)) {
+        throw NilObjectException(QStringLiteral("The value of \"%1\" is null").arg(key));
+    }
+    if (value.typeId() != QMetaType::QVariantMap) {
+        wrongKind(key, "an object");
+    }
+    return value.toMap();
+}
+
+QVariantList ToArray(const QStringList& texts) {
+    QVariantList array;
+    array.reserve(texts.size());
+    for (const QString& text : texts) {
+        array << text;
+    }
+    return array;
+}
+
+}  // namespace Json
+
+const QVariant* DictReader::find(const QString& key) {
+    mAsked.insert(key);
+    const auto it = mDict.constFind(key);
+    return it == mDict.constEnd() ? nullptr : &it.value();
+}
+
+bool DictReader::Has(const QString& key) {
+    return find(key) != nullptr;
+}
+
+QString DictReader::Text(const QString& key, const QString& fallback) {
+    const QVariant* value = find(key);
+    return value ? Json::ReadText(*value, key) : fallback;
+}
+
+QString DictReader::TextOrNumber(const QString& key, const QString& fallback) {
+    const QVariant* value = find(key);
+    return value ? Json::ReadTextOrNumber(*value, key) : fallback;
+}
+
+qint64 DictReader::Integer(const QString& key, qint64 fallback) {
+    const QVariant* value = find(key);
+    return value ? Json::ReadInteger(*value, key) : fallback;
+}
+
+bool DictReader::Boolean(const QString& key, bool fallback) {
+    const QVariant* value = find(key);
+    return value ? Json::ReadBoolean(*value, key) : fallback;
+}
+
+QStringList DictReader::TextList(const QString& key, const QStringList& fallback) {
+    const QVariant* value = find(key);
+    return value ? Json::ReadTextList(*value, key) : fallback;
+}
+
+QVariantList DictReader::Array(const QString& key) {
+    const QVariant* value = find(key);
+    return value ? Json::ReadArray(*value, key) : QVariantList();
+}
+
+std::optional<QVariantMap> DictReader::Object(const QString& key) {
+    const QVariant* value = find(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return Json::ReadObject(*value, key);
+}
+
+QVariantMap DictReader::Unread() const {
+    QVariantMap unread;
+    for (auto it = mDict.constBegin(); it != mDict.constEnd(); ++it) {
+        if (!mAsked.contains(it.key())) {
+            unread.insert(it.key(), it.value());
+        }
+    }
+    return unread;
+}
+
+}  // namespace Corvel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace Corvel {
+
+// The pieces the records' text dumps are made of. Booleans show as the fixed words
+// "True" and "False", whatever the language.
+QString BooleanText(bool value);
+// The key, ": ", a tab and the value.
+QString SettingText(const char* key, const QString& value);
+
+}  // namespace Corvel

@@ -1,0 +1,419 @@
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "config/configuration.h"
+#include "config/device.h"
+#include "config/drive.h"
+#include "config/folder.h"
+#include "config/gui.h"
+#include "config/jsonreaders.h"
+#include "config/options.h"
+#include "core/exceptions.h"
+#include "core/secrets.h"
+#include "platform/volumes.h"
+#include "tests/config/recordtestsupport.h"
+#include "tests/support/testmain.h"
+
+using namespace Corvel;
+using RecordTestSupport::firstDifference;
+using RecordTestSupport::parse;
+
+namespace {
+
+constexpr char kDefaultRelay[] =
+    "relay://relay.corvel.example:443/"
+    "?id=K7QXW2M-4HDNB6R-TZ3PLVA-9CJEU5Y-GSR8MKD-WN2FQH7-XB4TLZP-6VAEYC3";
+
+// The record of a section read from an object and written back.
+QVariantMap readAndWrite(const QString& section, const QVariantMap& object) {
+    if (section == u"folders") {
+        return Folder(object).GetDict();
+    }
+    if (section == u"devices") {
+        return Device(object).GetDict();
+    }
+    if (section == u"gui") {
+        return Gui(object).GetDict();
+    }
+    return Options(object).GetDict();
+}
+
+QVariantMap withoutApiKey(QVariantMap gui) {
+    const QString key = gui.take(QStringLiteral("apiKey")).toString();
+    if (!QRegularExpression(QStringLiteral("^[A-Za-z0-9]{32}$")).match(key).hasMatch()) {
+        qWarning("Not a generated key: %s", qPrintable(key));
+        return {};
+    }
+    return gui;
+}
+
+}  // namespace
+
+class RecordsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QVariantMap mFixture;
+    QVariantMap mDefaults;
+    std::unique_ptr<Configuration> mConfig;
+
+private slots:
+    void initTestCase() {
+        QFile fixture(QFINDTESTDATA("data/full_config.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        mFixture = parse(fixture.readAll());
+        QFile defaults(QFINDTESTDATA("data/empty_section_defaults.json"));
+        QVERIFY(defaults.open(QIODevice::ReadOnly));
+        mDefaults = parse(defaults.readAll());
+        mConfig = std::make_unique<Configuration>();
+        corvelApp->config = mConfig.get();
+    }
+
+    void cleanupTestCase() { corvelApp->config = nullptr; }
+
+    void fullConfigurationRoundTrip_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("index");  // -1: the section is one object
+        QTest::addColumn<QStringList>("nullLists");
+        QTest::addColumn<QStringList>("notWritten");
+
+        QTest::newRow("folder with shares") << "folders" << 0 << QStringList() << QStringList();
+        QTest::newRow("folder without shares") << "folders" << 1 << QStringList() << QStringList();
+        QTest::newRow("device") << "devices" << 0 << QStringList() << QStringList();
+        QTest::newRow("device with null list")
+            << "devices" << 1 << QStringList{"allowedNetworks"} << QStringList();
+        QTest::newRow("gui") << "gui" << -1 << QStringList() << QStringList();
+        QTest::newRow("options") << "options" << -1 << QStringList{"alwaysLocalNets"}
+                                 << QStringList{"relayServers"};
+    }
+
+    void fullConfigurationRoundTrip() {
+        QFETCH(QString, section);
+        QFETCH(int, index);
+        QFETCH(QStringList, nullLists);
+        QFETCH(QStringList, notWritten);
+
+        const QVariant value = mFixture.value(section);
+        const QVariantMap original = index < 0 ? value.toMap() : value.toList().at(index).toMap();
+        QVariantMap expected = original;
+        for (const QString& key : std::as_const(nullLists)) {
+            QVERIFY(Json::IsNull(expected.value(key)));
+            expected.insert(key, QVariantList());
+        }
+        for (const QString& key : std::as_const(notWritten)) {
+            expected.remove(key);
+        }
+
+        const QVariantMap written = readAndWrite(section, original);
+        QString difference = firstDifference(written, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+        // What was posted comes back at the next read: it must read to the same thing.
+        difference = firstDifference(readAndWrite(section, written), written);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The gui's new key is checked apart, as it differs every time.
+    void emptySectionDefaults_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("folder") << "folders" << 24;
+        QTest::newRow("device") << "devices" << 10;
+        QTest::newRow("gui") << "gui" << 10;
+        QTest::newRow("options") << "options" << 46;
+    }
+
+    void emptySectionDefaults() {
+        QFETCH(QString, section);
+        QFETCH(int, keys);
+
+        QVariantMap written = readAndWrite(section, QVariantMap());
+        QCOMPARE(written.size(), keys);
+        if (section == u"gui") {
+            written = withoutApiKey(written);
+        }
+        const QString difference = firstDifference(written, mDefaults.value(section).toMap());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void wrongKinds_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("failure");
+
+        const QString mismatch = QStringLiteral("TypeMismatchException");
+        const QString nil = QStringLiteral("NilObjectException");
+        QTest::newRow("folder: object as integer")
+            << "folders" << QByteArray(R"({"rescanIntervalS": {}})") << mismatch;
+        QTest::newRow("folder: digits as integer")
+            << "folders" << QByteArray(R"({"copiers": "2"})") << mismatch;
+        QTest::newRow("folder: beyond 64 bits")
+            << "folders" << QByteArray(R"({"copiers": 9223372036854775808})") << mismatch;
+        QTest::newRow("folder: huge number")
+            << "folders" << QByteArray(R"({"pullers": -1e300})") << mismatch;
+        QTest::newRow("folder: number as text")
+            << "folders" << QByteArray(R"({"id": 5})") << mismatch;
+        QTest::newRow("folder: text as flag")
+            << "folders" << QByteArray(R"({"paused": "true"})") << mismatch;
+        QTest::newRow("folder: shares as object")
+            << "folders" << QByteArray(R"({"devices": {}})") << mismatch;
+        QTest::newRow("folder: null share")
+            << "folders" << QByteArray(R"({"devices": [null]})") << nil;
+        QTest::newRow("folder: text share")
+            << "folders" << QByteArray(R"({"devices": ["A"]})") << mismatch;
+        QTest::newRow("folder: null minimum")
+            << "folders" << QByteArray(R"({"minDiskFree": null})") << nil;
+        QTest::newRow("folder: number as minimum")
+            << "folders" << QByteArray(R"({"minDiskFree": 5})") << mismatch;
+        QTest::newRow("folder: text as versioning")
+            << "folders" << QByteArray(R"({"versioning": "simple"})") << mismatch;
+        QTest::newRow("folder: array as params")
+            << "folders" << QByteArray(R"({"versioning": {"params": []}})") << mismatch;
+        QTest::newRow("folder: null params")
+            << "folders" << QByteArray(R"({"versioning": {"params": null}})") << nil;
+        QTest::newRow("folder: flag as parameter")
+            << "folders" << QByteArray(R"({"versioning": {"params": {"keep": true}}})") << mismatch;
+        QTest::newRow("device: object among addresses")
+            << "devices" << QByteArray(R"({"addresses": ["a", "b", {}]})") << mismatch;
+        QTest::newRow("device: text as flag")
+            << "devices" << QByteArray(R"({"introducer": "yes"})") << mismatch;
+        QTest::newRow("device: number as name")
+            << "devices" << QByteArray(R"({"name": 5})") << mismatch;
+        QTest::newRow("gui: text as flag")
+            << "gui" << QByteArray(R"({"useTLS": "true"})") << mismatch;
+        QTest::newRow("gui: number as key")
+            << "gui" << QByteArray(R"({"apiKey": 123})") << mismatch;
+        QTest::newRow("options: text as integer")
+            << "options" << QByteArray(R"({"maxSendKbps": "100"})") << mismatch;
+        QTest::newRow("options: null minimum")
+            << "options" << QByteArray(R"({"minHomeDiskFree": null})") << nil;
+        QTest::newRow("options: number as minimum")
+            << "options" << QByteArray(R"({"minHomeDiskFree": 5})") << mismatch;
+        QTest::newRow("options: text as relay list")
+            << "options" << QByteArray(R"({"relayServers": "relay-a"})") << mismatch;
+        QTest::newRow("options: number in list")
+            << "options" << QByteArray(R"({"stunServers": [1]})") << mismatch;
+    }
+
+    void wrongKinds() {
+        QFETCH(QString, section);
+        QFETCH(QByteArray, object);
+        QFETCH(QString, failure);
+
+        try {
+            readAndWrite(section, parse(object));
+            QFAIL("read without failure");
+        } catch (const RuntimeException& error) {
+            QCOMPARE(error.ClassName(), failure);
+        }
+    }
+
+    void relayAddresses_data() {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QStringList>("listenAddresses");
+
+        const QString relay = QString::fromLatin1(kDefaultRelay);
+        QTest::newRow("default relay when none given")
+            << QByteArray(R"({"listenAddresses": ["tcp-any"]})") << QStringList{"tcp-any", relay};
+        QTest::newRow("an empty relay list adds nothing")
+            << QByteArray(R"({"relayServers": []})") << QStringList();
+        QTest::newRow("relays follow the listen addresses")
+            << QByteArray(R"({"listenAddresses": ["a", "b"], "relayServers": ["c"]})")
+            << QStringList{"a", "b", "c"};
+        QTest::newRow("a relay already listed is not added again")
+            << QByteArray(R"({"listenAddresses": ["c", "a"], "relayServers": ["a", "d", "d"]})")
+            << QStringList{"c", "a", "d"};
+    }
+
+    void relayAddresses() {
+        QFETCH(QByteArray, options);
+        QFETCH(QStringList, listenAddresses);
+
+        const Options record(parse(options));
+        QCOMPARE(record.listenAddresses, listenAddresses);
+        const QVariantMap written = record.GetDict();
+        QVERIFY(!written.contains(QStringLiteral("relayServers")));
+
+        // The daemon answers a post without "relayServers", so the next read adds the
+        // default relay once; later read/post cycles must not add it again.
+        const QStringList afterOnePost = Options(written).listenAddresses;
+        QCOMPARE(afterOnePost.count(QString::fromLatin1(kDefaultRelay)), 1);
+        QCOMPARE(Options(Options(written).GetDict()).listenAddresses, afterOnePost);
+    }
+
+    void guiKeys() {
+        const Gui first{QVariantMap()};
+        const Gui second{QVariantMap()};
+        QVERIFY(!withoutApiKey(first.GetDict()).isEmpty());
+        QVERIFY(first.apiKey != second.apiKey);
+        QCOMPARE(Redact(QStringLiteral("key ") + first.apiKey), QStringLiteral("key <redacted>"));
+
+        const Gui emptyKey(parse(R"({"apiKey": "", "password": "hash-of-a-password"})"));
+        QCOMPARE(emptyKey.GetDict().value(QStringLiteral("apiKey")), QVariant(QString()));
+        QVERIFY(!Redact(emptyKey.GetText()).contains(QStringLiteral("hash-of-a-password")));
+    }
+
+    void textDumps_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        Device device(QStringLiteral("ID"), QStringLiteral("Laptop"));
+        device.addresses = QStringList{"dynamic", "tcp://192.0.2.1:22000"};
+        device.introducer = true;
+        device.state = QStringLiteral("connected");
+        QTest::newRow("device") << device.GetText()
+                                << QStringLiteral(
+                                       "deviceID: \tID\n"
+                                       "name: \tLaptop\n"
+                                       "addresses: \n"
+                                       "\tdynamic\n"
+                                       "\ttcp://192.0.2.1:22000\n"
+                                       "compression: \t\n"
+                                       "certName: \t\n"
+                                       "introducer: \tTrue\n"
+                                       "skipIntroductionRemovals: \tFalse\n"
+                                       "introducedBy: \t\n"
+                                       "paused: \tFalse\n"
+                                       "allowedNetworks: \n"
+                                       "\n");
+
+        const Gui gui(parse(R"({"enabled": true, "user": "", "password": "pw-hash",
+                                "apiKey": "k3y-for-the-dump", "debugging": true})"));
+        QTest::newRow("gui") << gui.GetText()
+                             << QStringLiteral(
+                                    "enabled: \tTrue\n"
+                                    "address: \t127.0.0.1:8384\n"
+                                    "user: \t\n"
+                                    "password: \tpw-hash\n"
+                                    "useTLS: \tFalse\n"
+                                    "apiKey: \tk3y-for-the-dump\n"
+                                    "insecureAdminAccess: \tFalse\n"
+                                    "theme: \tdefault\n"
+                                    "debugging: \tTrue\n"
+                                    "insecureSkipHostcheck: \tFalse\n");
+
+        QTest::newRow("options")
+            << Options(QVariantMap()).GetText()
+            << QStringLiteral("listenAddresses:\n\t") + kDefaultRelay +
+                   QStringLiteral(
+                       "\n"
+                       "globalAnnounceServers:\n"
+                       "\tdiscovery.corvel.example\n"
+                       "globalAnnounceEnabled: \tTrue\n"
+                       "localAnnounceEnabled: \tTrue\n"
+                       "localAnnouncePort: \t21027\n"
+                       "localAnnounceMCAddr: \t\n"
+                       "maxSendKbps: \t0\n"
+                       "maxRecvKbps: \t0\n"
+                       "reconnectionIntervalS: \t60\n"
+                       "relaysEnabled: \tTrue\n"
+                       "relayReconnectIntervalM: \t10\n"
+                       "startBrowser: \tFalse\n"
+                       "natEnabled: \tTrue\n"
+                       "natLeaseMinutes: \t60\n"
+                       "natRenewalMinutes: \t30\n"
+                       "natTimeoutSeconds: \t10\n"
+                       "urAccepted: \t-1\n"
+                       "urUniqueId: \t\n"
+                       "urURL: \thttps://data.corvel.example/fernbridge/newdata\n"
+                       "urPostInsecurely: \tFalse\n"
+                       "urInitialDelayS: \t1800\n"
+                       "restartOnWakeup: \tTrue\n"
+                       "autoUpgradeIntervalH: \t12\n"
+                       "upgradeToPreReleases: \tFalse\n"
+                       "keepTemporariesH: \t24\n"
+                       "cacheIgnoredFiles: \tFalse\n"
+                       "progressUpdateIntervalS: \t5\n"
+                       "limitBandwidthInLan: \tFalse\n"
+                       "minHomeDiskFree: \n"
+                       "\tunit: %\n"
+                       "\tvalue: 1\n"
+                       "releasesURL: \thttps://upgrades.corvel.example/fernbridge/meta.json\n"
+                       "alwaysLocalNets:\n"
+                       "overwriteRemoteDeviceNamesOnConnect: \tFalse\n"
+                       "tempIndexMinBlocks: \t10\n"
+                       "unackedNotificationIDs:\n"
+                       "trafficClass: \t0\n"
+                       "weakHashSelectionMethod: \tauto\n"
+                       "stunServers:\n"
+                       "\tdefault\n"
+                       "stunKeepaliveSeconds: \t24\n"
+                       "defaultKCPEnabled: \tFalse\n"
+                       "kcpNoDelay: \tFalse\n"
+                       "kcpUpdateIntervalMs: \t25\n"
+                       "kcpFastResend: \tFalse\n"
+                       "kcpCongestionControl: \tTrue\n"
+                       "kcpSendWindowSize: \t128\n"
+                       "kcpReceiveWindowSize: \t128\n"
+                       "defaultFolderPath: \t~\n");
+    }
+
+    void textDumps() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+
+    void minDiskExceeded_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("totalSize");
+        QTest::addColumn<qint64>("bytesFree");
+        QTest::addColumn<bool>("exceeded");
+
+        const qint64 disk = 4'000'000'000'000;
+        QTest::newRow("1% reached") << "%" << qint64(1) << qint64(1000) << qint64(10) << true;
+        QTest::newRow("1% not reached") << "%" << qint64(1) << qint64(1000) << qint64(11) << false;
+        QTest::newRow("0% only when full") << "%" << qint64(0) << qint64(1000) << qint64(0) << true;
+        QTest::newRow("0% with a byte left")
+            << "%" << qint64(0) << qint64(1000) << qint64(1) << false;
+        QTest::newRow("kB at the limit") << "kB" << qint64(500) << disk << qint64(500'000) << true;
+        QTest::newRow("kB a byte above") << "kB" << qint64(500) << disk << qint64(500'001) << false;
+        QTest::newRow("KB") << "KB" << qint64(500) << disk << qint64(500'000) << true;
+        QTest::newRow("MB") << "MB" << qint64(3) << disk << qint64(3'000'000) << true;
+        QTest::newRow("GB a byte above")
+            << "GB" << qint64(2) << disk << qint64(2'000'000'001) << false;
+        QTest::newRow("tb in small letters") << "tb" << qint64(1) << disk << disk / 4 << true;
+        QTest::newRow("unknown unit") << "PB" << qint64(1) << disk << qint64(0) << false;
+        QTest::newRow("no unit") << "" << qint64(1) << disk << qint64(0) << false;
+        QTest::newRow("negative minimum") << "GB" << qint64(-1) << disk << qint64(0) << false;
+        QTest::newRow("largest KB that fits")
+            << "KB" << qint64(9'223'372'036'854'775) << disk << disk << true;
+        QTest::newRow("KB beyond 64 bits")
+            << "KB" << qint64(9'223'372'036'854'776) << disk << qint64(0) << false;
+        QTest::newRow("TB beyond 64 bits")
+            << "TB" << qint64(9'223'373) << disk << qint64(0) << false;
+        for (const char* unit : {"%", "KB", "MB", "GB", "TB"}) {
+            QTest::addRow("size not known yet, %s", unit)
+                << unit << qint64(0) << qint64(0) << qint64(0) << false;
+        }
+    }
+
+    void minDiskExceeded() {
+        QFETCH(QString, unit);
+        QFETCH(qint64, value);
+        QFETCH(qint64, totalSize);
+        QFETCH(qint64, bytesFree);
+        QFETCH(bool, exceeded);
+
+        Drive drive;
+        drive.totalSize = totalSize;
+        drive.bytesFree = bytesFree;
+        QCOMPARE(drive.MinDiskExceeded(MinDiskFree(unit, value)), exceeded);
+    }
+
+    void driveNames() {
+        Platform::Volume volume;
+        volume.rootPath = QStringLiteral("/media/data");
+        volume.name = QStringLiteral("data");
+        volume.totalSize = 10;
+        QCOMPARE(Drive(volume).name, QStringLiteral("data"));
+        QCOMPARE(Drive(volume).totalSize, 0);
+        volume.label = QStringLiteral("Data");
+        QCOMPARE(Drive(volume).name, QStringLiteral("data (Data)"));
+        QCOMPARE(Drive(volume).path, QStringLiteral("/media/data"));
+    }
+};
+
+CORVEL_TEST_MAIN(RecordsTest)
+#include "tst_records.moc"
