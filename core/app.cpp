@@ -19,6 +19,7 @@
 #include "core/texts.h"
 #include "core/urlopener.h"
 #include "core/winlogrotate.h"
+#include "platform/debugoutput.h"
 #include "platform/files.h"
 #include "platform/osinfo.h"
 #include "platform/paths.h"
@@ -279,7 +280,9 @@ bool App::Event_UnhandledException(std::exception_ptr error) {
         try {
             sendExceptionReport(text, thrown.className);
         } catch (...) {
-            // The program quits whatever became of the report.
+            // Without its windows (no presenter, say) the crash still reaches a developer;
+            // the program quits whatever became of the report.
+            Platform::DebugOutput::Write(text);
         }
         mReportingException = false;
     }

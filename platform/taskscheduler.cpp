@@ -56,7 +56,7 @@ Definition readDefinition(const QString& path) {
 }
 
 // The command as one ExecStart argument: quoted, with backslashes and quotes escaped, and
-// "%" and "$" doubled so systemd expands neither specifiers nor variables inside a path.
+// "%" and "$" doubled so systemd expands neither its %-codes nor variables inside a path.
 // Empty when the path holds a control character, which a unit line cannot carry.
 QString execArgument(const QString& path) {
     QString quoted = QStringLiteral("\"");

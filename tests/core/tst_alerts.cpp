@@ -1,32 +1,14 @@
-#include <QTranslator>
 #include <QtTest>
+#include <optional>
 
 #include "core/alerts.h"
 #include "core/exceptions.h"
+#include "tests/support/fixedtranslation.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
 using TestSupport::RecordingPresenter;
-
-namespace {
-
-// A translation in which the shared button texts differ from the English defaults.
-class ButtonTranslation : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char*, const char* key, const char*, int) const override {
-        if (qstrcmp(key, "Corvel.kOk") == 0) {
-            return QStringLiteral("Einverstanden");
-        }
-        if (qstrcmp(key, "Corvel.kCancelLS") == 0) {
-            return QStringLiteral("Abbrechen");
-        }
-        return {};
-    }
-};
-
-}  // namespace
 
 class AlertsTest : public QObject {
     Q_OBJECT
@@ -95,15 +77,14 @@ private slots:
         QFETCH(QString, shownAction);
         QFETCH(QString, shownCancel);
 
-        ButtonTranslation translation;
-        QVERIFY(QCoreApplication::installTranslator(&translation));
+        std::optional<TestSupport::FixedTranslation> translation(TestSupport::GermanButtons());
         RecordingPresenter presenter;
         presenter.answers = {answer};
         const QString message = QStringLiteral("Remove the folder?");
         const bool result =
             confirm ? corvelApp->ShowConfirm(message, action, cancel, AlertType::Warning)
                     : corvelApp->ShowQuestion(message, action, cancel, AlertType::Warning);
-        QCoreApplication::removeTranslator(&translation);
+        translation.reset();
 
         QCOMPARE(result, answer);
         QCOMPARE(presenter.shown.size(), 1);

@@ -8,6 +8,7 @@
 #include "core/exceptions.h"
 #include "core/extensions.h"
 #include "core/logger.h"
+#include "platform/debugoutput.h"
 #include "platform/osinfo.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
@@ -156,6 +157,22 @@ private slots:
         QCOMPARE(presenter.shown.size(), 2);
         QCOMPARE(presenter.shown.at(1).kind, RecordingPresenter::Kind::ExceptionReport);
         QVERIFY(presenter.shown.at(1).message.contains(u"Corvel::IOException"));
+    }
+
+    // No windows to show the report in: the crash text goes to the debug channel, and the
+    // program still quits with 0.
+    void withoutPresenter() {
+        Corvel::AlertPresenter* previous = corvelApp->SetAlertPresenter(nullptr);
+        QStringList debugLines;
+        Platform::DebugOutput::SetRecorder([&](const QString& line) { debugLines << line; });
+        QTimer::singleShot(0, this, [] { throw std::runtime_error("broken"); });
+
+        const int code = corvelApp->exec();
+        Platform::DebugOutput::SetRecorder({});
+        corvelApp->SetAlertPresenter(previous);
+
+        QCOMPARE(code, 0);
+        QCOMPARE(debugLines, QStringList{crashText(QStringLiteral("std::runtime_error"), {})});
     }
 
     void mailAddress_data() {

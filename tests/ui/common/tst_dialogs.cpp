@@ -6,11 +6,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
+#include <optional>
 
+#include "tests/support/fixedtranslation.h"
 #include "tests/support/testmain.h"
 #include "ui/common/alerticons.h"
 #include "ui/common/alertwindows.h"
@@ -74,20 +75,6 @@ private:
     std::function<void(QDialog*)> mAnswer;
     QTimer mPoll;
     bool mAnswered = false;
-};
-
-class ButtonTranslation : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char*, const char* key, const char*, int) const override {
-        if (qstrcmp(key, "Corvel.kOk") == 0) {
-            return QStringLiteral("Einverstanden");
-        }
-        if (qstrcmp(key, "Corvel.kCancelLS") == 0) {
-            return QStringLiteral("Abbrechen");
-        }
-        return {};
-    }
 };
 
 }  // namespace
@@ -319,8 +306,7 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(QString, icon);
 
-        ButtonTranslation translation;
-        QCoreApplication::installTranslator(&translation);
+        std::optional<TestSupport::FixedTranslation> translation(TestSupport::GermanButtons());
         QString action, cancel, shownIcon;
         int height = 0;
         ModalAnswer answering([&](QDialog* window) {
@@ -334,7 +320,7 @@ private slots:
         });
         const bool result =
             corvelApp->ShowQuestion(QStringLiteral("Remove?"), {}, {}, AlertType(type));
-        QCoreApplication::removeTranslator(&translation);
+        translation.reset();
 
         QVERIFY(answering.answered());
         QCOMPARE(result, answer);
