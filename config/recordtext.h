@@ -4,7 +4,7 @@
 
 namespace Corvel {
 
-// The pieces the records' text dumps are made of. Booleans show as the fixed words
+// What the records' text dumps are built from. Booleans show as the fixed words
 // "True" and "False", whatever the language.
 QString BooleanText(bool value);
 // The key, ": ", a tab and the value.
