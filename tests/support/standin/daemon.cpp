@@ -204,15 +204,7 @@ QString Daemon::baseUrl() const {
 }
 
 void Daemon::setMyID(const QString& id) {
-    QJsonArray devices = mConfig.value(QStringLiteral("devices")).toArray();
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        QJsonObject device = devices[i].toObject();
-        if (device.value(QStringLiteral("deviceID")).toString() == mMyID) {
-            device.insert(QStringLiteral("deviceID"), id);
-            devices[i] = device;
-        }
-    }
-    mConfig.insert(QStringLiteral("devices"), devices);
+    setDeviceValue(mMyID, QStringLiteral("deviceID"), id);
     mMyID = id;
 }
 
@@ -273,6 +265,27 @@ void Daemon::addDevice(const QJsonObject& device) {
     devices.append(device);
     mConfig.insert(QStringLiteral("devices"), devices);
     dropSettledRejections();
+}
+
+void Daemon::setEntryValue(const QString& section, const QString& idKey, const QString& id,
+                           const QString& key, const QJsonValue& value) {
+    QJsonArray entries = mConfig.value(section).toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QJsonObject entry = entries[i].toObject();
+        if (entry.value(idKey).toString() == id) {
+            entry.insert(key, value);
+            entries[i] = entry;
+        }
+    }
+    mConfig.insert(section, entries);
+}
+
+void Daemon::setFolderValue(const QString& folderId, const QString& key, const QJsonValue& value) {
+    setEntryValue(QStringLiteral("folders"), QStringLiteral("id"), folderId, key, value);
+}
+
+void Daemon::setDeviceValue(const QString& deviceId, const QString& key, const QJsonValue& value) {
+    setEntryValue(QStringLiteral("devices"), QStringLiteral("deviceID"), deviceId, key, value);
 }
 
 bool Daemon::hasFolder(const QString& folderId) const {
@@ -443,15 +456,7 @@ void Daemon::dropSettledRejections() {
 }
 
 void Daemon::setDevicePaused(const QString& deviceId, bool paused) {
-    QJsonArray devices = mConfig.value(QStringLiteral("devices")).toArray();
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        QJsonObject device = devices[i].toObject();
-        if (device.value(QStringLiteral("deviceID")).toString() == deviceId) {
-            device.insert(QStringLiteral("paused"), paused);
-            devices[i] = device;
-        }
-    }
-    mConfig.insert(QStringLiteral("devices"), devices);
+    setDeviceValue(deviceId, QStringLiteral("paused"), paused);
     mConnectionsByDevice[deviceId].paused = paused;
     pushEvent(paused ? QStringLiteral("DevicePaused") : QStringLiteral("DeviceResumed"),
               QJsonObject{{QStringLiteral("device"), deviceId}});

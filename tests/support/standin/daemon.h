@@ -154,6 +154,9 @@ public:
     static QJsonObject DeviceEntry(const QString& id, const QString& name);
     void addFolder(const QJsonObject& folder);
     void addDevice(const QJsonObject& device);
+    // Sets one key of every folder or device entry with that ID.
+    void setFolderValue(const QString& folderId, const QString& key, const QJsonValue& value);
+    void setDeviceValue(const QString& deviceId, const QString& key, const QJsonValue& value);
     bool configInSync() const { return mConfigInSync; }
     void setConfigInSync(bool inSync) { mConfigInSync = inSync; }
     // When set, a posted configuration is not in effect until the next restart.
@@ -273,6 +276,8 @@ private:
     QJsonObject reportDocument() const;
     QJsonObject folderStatusDocument(const QString& folderId) const;
     QJsonObject neededFilesDocument(const QString& folderId, qint64 page, qint64 perPage) const;
+    void setEntryValue(const QString& section, const QString& idKey, const QString& id,
+                       const QString& key, const QJsonValue& value);
     bool hasFolder(const QString& folderId) const;
     QStringList remoteDeviceIds() const;
     void startEventStream();

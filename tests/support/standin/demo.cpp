@@ -45,17 +45,7 @@ Demo::Demo(Daemon& daemon, const QString& folderRoot, QObject* parent)
     : QObject(parent), mDaemon(daemon) {
     connect(&mTimer, &QTimer::timeout, this, &Demo::tick);
 
-    QJsonObject config = mDaemon.config();
-    QJsonArray devices = config.value(QStringLiteral("devices")).toArray();
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        QJsonObject device = devices[i].toObject();
-        if (device.value(QStringLiteral("deviceID")).toString() == mDaemon.myID()) {
-            device.insert(QStringLiteral("name"), QStringLiteral("trial-desktop"));
-            devices[i] = device;
-        }
-    }
-    config.insert(QStringLiteral("devices"), devices);
-    mDaemon.setConfig(config);
+    mDaemon.setDeviceValue(mDaemon.myID(), QStringLiteral("name"), QStringLiteral("trial-desktop"));
     mDaemon.addDevice(Daemon::DeviceEntry(LaptopId(), QStringLiteral("Laptop")));
     mDaemon.addDevice(Daemon::DeviceEntry(PhoneId(), QStringLiteral("Phone")));
 
@@ -68,13 +58,7 @@ Demo::Demo(Daemon& daemon, const QString& folderRoot, QObject* parent)
     folder(kPhotos, QStringLiteral("Photos"), {LaptopId(), PhoneId()});
     folder(kMusic, QStringLiteral("Music"), {PhoneId()});
 
-    QJsonArray folders = mDaemon.config().value(QStringLiteral("folders")).toArray();
-    QJsonObject music = folders[2].toObject();
-    music.insert(QStringLiteral("paused"), true);
-    folders[2] = music;
-    config = mDaemon.config();
-    config.insert(QStringLiteral("folders"), folders);
-    mDaemon.setConfig(config);
+    mDaemon.setFolderValue(kMusic, QStringLiteral("paused"), true);
 
     FolderStatus documents;
     documents.globalBytes = documents.localBytes = documents.inSyncBytes = 12'400'000;
