@@ -8,16 +8,6 @@ namespace Platform {
 
 namespace {
 
-QString expandHome(const QString& path) {
-    if (path == u'~') {
-        return QDir::homePath();
-    }
-    if (path.startsWith(QStringLiteral("~/"))) {
-        return QDir::homePath() + path.mid(1);
-    }
-    return path;
-}
-
 qint64 knownSize(qint64 bytes) {
     return bytes < 0 ? 0 : bytes;
 }
@@ -31,7 +21,7 @@ std::optional<Volume> VolumeOf(const QString& path, QString* errorText) {
         }
         return std::nullopt;
     }
-    QString existing = QDir::cleanPath(expandHome(path));
+    QString existing = QDir::cleanPath(ExpandHome(path));
     if (existing.isEmpty() || QDir::isRelativePath(existing)) {
         return std::nullopt;
     }
@@ -50,6 +40,16 @@ std::optional<Volume> VolumeOf(const QString& path, QString* errorText) {
     volume.totalSize = knownSize(storage.bytesTotal());
     volume.bytesFree = knownSize(storage.bytesAvailable());
     return volume;
+}
+
+QString ExpandHome(const QString& path) {
+    if (path == u'~') {
+        return QDir::homePath();
+    }
+    if (path.startsWith(QStringLiteral("~/"))) {
+        return QDir::homePath() + path.mid(1);
+    }
+    return path;
 }
 
 bool SamePath(const QString& first, const QString& second) {

@@ -25,6 +25,9 @@ struct Volume {
 // also gives nullopt and sets errorText.
 std::optional<Volume> VolumeOf(const QString& path, QString* errorText = nullptr);
 
+// The path with a leading "~" standing for the home folder, as in the daemon's own paths.
+QString ExpandHome(const QString& path);
+
 // Paths are told apart the way the file system tells names apart: case-sensitively here.
 // Every comparison of folder, drive and volume paths goes through these.
 inline constexpr Qt::CaseSensitivity kPathCaseSensitivity = Qt::CaseSensitive;
