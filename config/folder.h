@@ -42,6 +42,45 @@ public:
     // drive as it was; a path text that cannot name a file goes to the trace log.
     void SetDrive(const QString& path);
 
+    // The marks of a synchronised folder on disk. None of them changes the record, logs or
+    // reports anything, and none writes through a symbolic link. A "Desktop.ini" without
+    // our info tip line is the user's and is never replaced or removed.
+    //
+    // Gives the folder our icon and info tip through "Desktop.ini", unless the folder is
+    // missing or is the root of its volume. Catches every failure.
+    void SetIconStandard();
+    // Writes "Desktop.ini" anew, pointing at the shipped icon, and marks the folder as
+    // customised. Does nothing without the icon. Catches every failure.
+    void SetWindowsIcon2();
+    // The older form: copies the icon into the folder and leaves an existing
+    // "Desktop.ini" as it is. Catches every failure.
+    void SetWindowsIcon();
+    // Removes our "Desktop.ini" and clears the folder's attributes. Catches every failure.
+    void RemoveCustomIcon();
+    // Writes the configuration's ignore patterns into a new ".cvignore"; an existing one
+    // is the user's and stays as it is. Input/output failures are dropped; a missing
+    // configuration throws NilObjectException.
+    void writeIgnoredFilesList();
+    // Removes ".cvignore". Catches every failure.
+    void removeIgnoredFilesList();
+    // Leaves an empty ".cvfolder" in the folder, unless it has one. Takes the path as a
+    // delayed call hands it over, and catches every failure, as nothing above that call
+    // could handle one.
+    static void createCvFolderFile(const QVariant& folderPath) noexcept;
+
+    // Whether a configured folder is the chosen folder's immediate parent, or lies
+    // anywhere below the chosen folder. Paths are compared by whole components, by the
+    // file system's rule. A missing configuration throws NilObjectException.
+    static bool ParentIsACorvelFolder(const QString& chosenPath);
+    static bool ChildIsACorvelFolder(const QString& chosenPath);
+    bool FolderExistsOnDisk() const;
+
+    // Whether the folder's drive has come down to the folder's minimum free space. False
+    // while the folder has no drive or no minimum.
+    bool NotEnoughFreeDiskSpace() const;
+    // {"sufficient": not NotEnoughFreeDiskSpace()}.
+    QVariantMap GetFreeDiskSpaceReport() const;
+
     QString id;
     QString label;
     QString filesystemType;
