@@ -41,7 +41,7 @@ QString ReadConfigXML() {
 
 namespace {
 
-// The n-th piece (from 1) of the text cut at every separator; "" past the last one.
+// The n-th field (from 1) of the text cut at every separator; "" past the last one.
 QString field(const QString& text, const QString& separator, qsizetype n) {
     return text.split(separator).value(n - 1);
 }
