@@ -45,15 +45,23 @@ QString childPath(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
 }
 
-// A dangling link counts as present: creating the file would follow it.
+// A link counts as present, dangling or not: it is never followed or replaced.
 bool isPresent(const QString& path) {
     return QFileInfo::exists(path) || Platform::IsSymbolicLink(path);
 }
 
-// True where there is no volume to tell, as nothing should then be marked.
-bool isVolumeRootOrUnknown(const QString& folder) {
-    const std::optional<Platform::Volume> volume = Platform::VolumeOf(folder);
-    return !volume || Platform::SamePath(folder, QDir::cleanPath(volume->rootPath));
+// The folder of the path when it exists and is not the root of a volume: a volume's own
+// look is not ours to change, and without a volume there is no telling.
+std::optional<QString> markableFolder(const QString& text) {
+    const std::optional<QString> folder = folderItem(text);
+    if (!folder || !QFileInfo::exists(*folder)) {
+        return std::nullopt;
+    }
+    const std::optional<Platform::Volume> volume = Platform::VolumeOf(*folder);
+    if (!volume || Platform::SamePath(*folder, QDir::cleanPath(volume->rootPath))) {
+        return std::nullopt;
+    }
+    return folder;
 }
 
 // The shipped icon's native path; empty when it is not installed.
@@ -175,11 +183,9 @@ QString comparablePath(const QString& configuredPath) {
 
 void Folder::SetIconStandard() {
     try {
-        const std::optional<QString> folder = folderItem(path);
-        if (!folder || !QFileInfo::exists(*folder) || isVolumeRootOrUnknown(*folder)) {
-            return;
+        if (markableFolder(path)) {
+            SetWindowsIcon2();
         }
-        SetWindowsIcon2();
     } catch (...) {
     }
 }
@@ -244,8 +250,8 @@ void Folder::SetWindowsIcon() {
 
 void Folder::RemoveCustomIcon() {
     try {
-        const std::optional<QString> folder = folderItem(path);
-        if (!folder || !QFileInfo::exists(*folder) || isVolumeRootOrUnknown(*folder)) {
+        const std::optional<QString> folder = markableFolder(path);
+        if (!folder) {
             return;
         }
         const QString desktopIni = childPath(*folder, kDesktopIni);

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include "config/configuration.h"
 #include "config/folder.h"
@@ -274,6 +277,26 @@ private slots:
         QCOMPARE(QFileInfo::exists(ignoreFile), existing == u"link");
         QCOMPARE(QFileInfo::exists(outside), existing == u"link");
         QVERIFY(calls().isEmpty());
+    }
+
+    // A half-written file would later be kept as the user's own.
+    void failedWriteLeavesNoFile() {
+        mConfig->ignoredFilesList = QStringLiteral("*.tmp\n*.bak\n*.part");
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 4;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        mFolder.writeIgnoredFilesList();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!QFileInfo::exists(inFolder(QStringLiteral(".cvignore"))));
+        QVERIFY(calls().isEmpty());
+        mFolder.writeIgnoredFilesList();
+        QCOMPARE(readAll(inFolder(QStringLiteral(".cvignore"))),
+                 mConfig->ignoredFilesList.toUtf8());
     }
 
     void ignoreFileNeedsAFolderAndAConfiguration() {
