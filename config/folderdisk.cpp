@@ -145,7 +145,17 @@ void replaceDesktopIni(const QString& path, const QByteArray& content) {
     writeAndClose(file, path, content);
 }
 
-void markCustomisedFolder(const QString& folder) {
+using FileWriter = void (*)(const QString& path, const QByteArray& content);
+
+// Writes "Desktop.ini" and marks the folder as customised. A "Desktop.ini" that cannot be
+// written is skipped, and the folder marked all the same: it may hold an older one.
+void customiseFolder(const QString& folder, const QByteArray& desktopIni, FileWriter write) {
+    const QString desktopIniPath = childPath(folder, kDesktopIni);
+    try {
+        write(desktopIniPath, desktopIni);
+        FileAttributes::Set(desktopIniPath, FileAttributes::kHidden | FileAttributes::kSystem);
+    } catch (const RuntimeException&) {
+    }
     FileAttributes::Set(folder, FileAttributes::kSystem);
     FileAttributes::NotifyFolderChanged(folder);
 }
@@ -200,14 +210,7 @@ void Folder::SetWindowsIcon2() {
         if (icon.isEmpty()) {
             return;
         }
-        const QString desktopIni = childPath(*folder, kDesktopIni);
-        try {
-            replaceDesktopIni(desktopIni, desktopIniText(icon));
-            FileAttributes::Set(desktopIni, FileAttributes::kHidden | FileAttributes::kSystem);
-        } catch (const RuntimeException&) {
-            // The folder is still marked: a file manager may read an older "Desktop.ini".
-        }
-        markCustomisedFolder(*folder);
+        customiseFolder(*folder, desktopIniText(icon), replaceDesktopIni);
     } catch (...) {
     }
 }
@@ -227,23 +230,13 @@ void Folder::SetWindowsIcon() {
             return;
         }
         try {
-            createNewFile(iconCopy, readResource(icon));
+            createHiddenFile(iconCopy, readResource(icon));
         } catch (const RuntimeException&) {
-        }
-        if (!QFileInfo(iconCopy).isFile()) {
             return;
         }
-        FileAttributes::Set(iconCopy, FileAttributes::kHidden);
-        const QString desktopIni = childPath(*folder, kDesktopIni);
-        if (isPresent(desktopIni)) {
-            return;
+        if (!isPresent(childPath(*folder, kDesktopIni))) {
+            customiseFolder(*folder, desktopIniText(kIconName), createNewFile);
         }
-        try {
-            createNewFile(desktopIni, desktopIniText(kIconName));
-            FileAttributes::Set(desktopIni, FileAttributes::kHidden | FileAttributes::kSystem);
-        } catch (const RuntimeException&) {
-        }
-        markCustomisedFolder(*folder);
     } catch (...) {
     }
 }
