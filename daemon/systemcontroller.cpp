@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <memory>
 
+#include "core/appsingleton.h"
 #include "core/errordictionary.h"
 #include "core/identifiers.h"
 #include "core/secrets.h"
@@ -16,11 +17,6 @@
 namespace Corvel {
 
 namespace {
-
-std::unique_ptr<SystemController>& instanceSlot() {
-    static std::unique_ptr<SystemController> instance;
-    return instance;
-}
 
 // The daemon's reply text is written as it came; it must not carry the key out with it.
 void writeDebugLine(const QString& line) {
@@ -65,13 +61,7 @@ struct SystemController::ReplyTexts {
 };
 
 SystemController* SystemController::GetInstance() {
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance.reset(new SystemController);
-        // Its network objects must go while the application still exists.
-        qAddPostRoutine([] { instanceSlot().reset(); });
-    }
-    return instance.get();
+    return AppSingleton<SystemController>::Get([] { return new SystemController; });
 }
 
 SystemController::SystemController() = default;
