@@ -15,7 +15,8 @@ class QTimer;
 
 namespace Corvel {
 class Configuration;
-}
+class Device;
+}  // namespace Corvel
 
 // The application object, reached from every layer through corvelApp. It holds the
 // state that all windows and services share. The executable derives from it and
@@ -50,6 +51,9 @@ public:
 
     // The daemon configuration the folder records and windows work on.
     Corvel::Configuration* config = nullptr;
+    // The partner device, made by the partner device setup at start-up; empty until then.
+    // A configuration read with exactly one device gets it as the second.
+    std::shared_ptr<Corvel::Device> initialDevice;
 
     // The daemon watchdog, made by the first launch check and kept for the whole run.
     QTimer* LaunchCorveldTimer = nullptr;
