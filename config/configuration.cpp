@@ -1,9 +1,733 @@
 #include "config/configuration.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "config/configurationsync.h"
+#include "config/jsonreaders.h"
+#include "core/app.h"
+#include "core/appsingleton.h"
+#include "core/errordictionary.h"
+#include "core/exceptions.h"
 #include "core/extensions.h"
+#include "core/texts.h"
+#include "platform/debugoutput.h"
+#include "platform/volumes.h"
 
 namespace Corvel {
 
-Configuration::Configuration() : ignoredFilesList(GetIgnoredFilesList()) {}
+namespace {
+
+const QString kVersionKey = QStringLiteral("version");
+const QString kFoldersKey = QStringLiteral("folders");
+const QString kDevicesKey = QStringLiteral("devices");
+const QString kGuiKey = QStringLiteral("gui");
+const QString kOptionsKey = QStringLiteral("options");
+const QString kIgnoredDevicesKey = QStringLiteral("ignoredDevices");
+const QString kIgnoredFoldersKey = QStringLiteral("ignoredFolders");
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+
+// The version the daemon's documents had when they did not say one.
+constexpr qint64 kVersionWhenMissing = 22;
+
+// The daemon takes a folder's marker file away when it drops the folder, also when another
+// folder keeps the path; the marker is put back once the daemon is done with that.
+constexpr int kMarkerFileDelayMs = 3000;
+
+void trace(const QString& text) {
+    if (App* app = corvelApp) {
+        app->tracelog(text);
+    }
+}
+
+void log(const QString& text, LogLevels level) {
+    if (App* app = corvelApp; app && app->logging) {
+        app->Log(text, level);
+    }
+}
+
+bool sameID(const QString& first, const QString& second) {
+    return first.compare(second, Qt::CaseInsensitive) == 0;
+}
+
+// Drops the lookup entry of a record taken out of its list, unless the entry is already
+// another record's (a later one with the same ID).
+template <typename Record>
+void unregister(QHash<QString, std::shared_ptr<Record>>& lookup, const QString& key,
+                const std::shared_ptr<Record>& record) {
+    if (lookup.value(key) == record) {
+        lookup.remove(key);
+    }
+}
+
+QVariantList recordDicts(const auto& records) {
+    QVariantList dicts;
+    dicts.reserve(records.size());
+    for (const auto& record : records) {
+        dicts << record->GetDict();
+    }
+    return dicts;
+}
+
+}  // namespace
+
+// A reading is built here and takes the place of the model only once all of it was read.
+struct Configuration::Model {
+    qint64 version = kVersionWhenMissing;
+    QList<std::shared_ptr<Folder>> folders;
+    QHash<QString, std::shared_ptr<Folder>> foldersLookup;
+    QList<std::shared_ptr<Device>> devices;
+    QHash<QString, std::shared_ptr<Device>> devicesLookup;
+    bool partnerAppended = false;
+    std::shared_ptr<Gui> gui;
+    std::shared_ptr<Options> options;
+    QStringList ignoredDevices;
+    QSet<QString> ignoredDevicesLookup;
+    QStringList ignoredFolders;
+    QSet<QString> ignoredFoldersLookup;
+    QVariantMap otherSections;
+};
+
+Configuration* Configuration::GetInstance() {
+    return AppSingleton<Configuration>::Get([] { return new Configuration; });
+}
+
+Configuration::Configuration() : mInSyncRetry(new QTimer(this)) {
+    mInSyncRetry->setSingleShot(true);
+    connect(mInSyncRetry, &QTimer::timeout, this,
+            [] { ConfigurationSync::GetInstance()->RequestInsync(); });
+    ConfigurationSync::GetInstance()->RegisterObserver(this);
+    ignoredFilesList = GetIgnoredFilesList();
+}
+
+Configuration::~Configuration() {
+    if (App* app = corvelApp; app && app->config == this) {
+        app->config = nullptr;
+    }
+}
+
+int Configuration::inSyncRetryDelay() const {
+    return mInSyncRetry->isActive() ? mInSyncRetry->interval() : 0;
+}
+
+// --- Reading ---
+
+void Configuration::ParseGetRequest(qint64, const QByteArray& content) {
+    trace(QStringLiteral("Corvel.Configuration.ParseGetRequest"));
+    Model model;
+    // A section the document lacks keeps what the last reading had.
+    model.gui = gui;
+    model.options = options;
+    try {
+        try {
+            DecodeReplyText(content);
+        } catch (const RuntimeException& error) {
+            Platform::DebugOutput::Write(error.Message() + QStringLiteral(" Error: ") +
+                                         QString::number(error.ErrorNumber()));
+            throw;
+        }
+        readDocument(content, model);
+    } catch (const RuntimeException& error) {
+        log(ExceptionDetails(kConfigurationDataInvalid(), error), LogLevels::Warning);
+        return;
+    }
+    install(std::move(model));
+}
+
+void Configuration::readDocument(const QByteArray& content, Model& model) const {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        throw JSONException(parseError.errorString(), parseError.error);
+    }
+    if (!document.isObject()) {
+        throw JSONException(QStringLiteral("The configuration is not a JSON object"));
+    }
+    const QJsonObject top = document.object();
+
+    const auto section = [&top](const QString& key, QString (*missingText)()) {
+        const auto found = top.constFind(key);
+        if (found == top.constEnd()) {
+            Platform::DebugOutput::Write(missingText());
+            return QVariant();
+        }
+        return found->toVariant();
+    };
+
+    if (const auto found = top.constFind(kVersionKey); found != top.constEnd()) {
+        model.version = Json::ReadInteger(found->toVariant(), kVersionKey);
+    }
+    AppendFolders(Json::ReadArray(section(kFoldersKey, &kNoFoldersLS), kFoldersKey), model);
+    AppendDevices(Json::ReadArray(section(kDevicesKey, &kNoDevicesLS), kDevicesKey), model);
+    if (const QVariant gui = section(kGuiKey, &kNoGuiLS); gui.isValid()) {
+        AppendGui(Json::ReadObject(gui, kGuiKey), model);
+    }
+    if (const QVariant options = section(kOptionsKey, &kNoOptionsLS); options.isValid()) {
+        AppendOptions(Json::ReadObject(options, kOptionsKey), model);
+    }
+    AppendIgnoredDevices(
+        Json::ReadArray(section(kIgnoredDevicesKey, &kNoIgnoredDevicesLS), kIgnoredDevicesKey),
+        model);
+    AppendIgnoredFolders(
+        Json::ReadArray(section(kIgnoredFoldersKey, &kNoIgnoredFoldersLS), kIgnoredFoldersKey),
+        model);
+
+    // A newer daemon's document holds sections this client does not know; posting the
+    // document without them would reset those settings.
+    static const QSet<QString> known{kVersionKey, kFoldersKey,        kDevicesKey,       kGuiKey,
+                                     kOptionsKey, kIgnoredDevicesKey, kIgnoredFoldersKey};
+    for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
+        if (!known.contains(it.key())) {
+            model.otherSections.insert(it.key(), it.value().toVariant());
+        }
+    }
+}
+
+void Configuration::AppendFolders(const QVariantList& array, Model& model) const {
+    model.folders.reserve(array.size());
+    for (const QVariant& element : array) {
+        auto folder = std::make_shared<Folder>(Json::ReadObject(element, kFoldersKey));
+        model.foldersLookup.insert(folder->id, folder);
+        model.folders.append(std::move(folder));
+    }
+}
+
+void Configuration::AppendDevices(const QVariantList& array, Model& model) const {
+    model.devices.reserve(array.size() + 1);
+    for (const QVariant& element : array) {
+        auto device = std::make_shared<Device>(Json::ReadObject(element, kDevicesKey));
+        model.devicesLookup.insert(device->deviceID, device);
+        model.devices.append(std::move(device));
+    }
+    // A daemon that knows only itself gets the partner device with the next post.
+    const App* app = corvelApp;
+    if (model.devices.size() == 1 && app && app->initialDevice) {
+        model.devices.append(app->initialDevice);
+        model.partnerAppended = true;
+    }
+}
+
+void Configuration::AppendGui(const QVariantMap& section, Model& model) {
+    model.gui = std::make_shared<Gui>(section);
+}
+
+void Configuration::AppendOptions(const QVariantMap& section, Model& model) {
+    model.options = std::make_shared<Options>(section);
+}
+
+void Configuration::AppendIgnoredDevices(const QVariantList& array, Model& model) {
+    for (const QVariant& element : array) {
+        const QString id = Json::ReadText(element, kIgnoredDevicesKey);
+        model.ignoredDevices.append(id);
+        model.ignoredDevicesLookup.insert(id);
+    }
+}
+
+void Configuration::AppendIgnoredFolders(const QVariantList& array, Model& model) {
+    for (const QVariant& element : array) {
+        const QString id = Json::ReadText(element, kIgnoredFoldersKey);
+        model.ignoredFolders.append(id);
+        model.ignoredFoldersLookup.insert(id);
+    }
+}
+
+void Configuration::install(Model&& model) {
+    version = model.version;
+    folders = std::move(model.folders);
+    foldersLookupDict = std::move(model.foldersLookup);
+    devices = std::move(model.devices);
+    devicesLookupDict = std::move(model.devicesLookup);
+    gui = std::move(model.gui);
+    options = std::move(model.options);
+    ignoredDevices = std::move(model.ignoredDevices);
+    ignoredDevicesLookupDict = std::move(model.ignoredDevicesLookup);
+    ignoredFolders = std::move(model.ignoredFolders);
+    ignoredFoldersLookupDict = std::move(model.ignoredFoldersLookup);
+    mOtherSections = std::move(model.otherSections);
+    // Before the notification, so that an observer may post from its Update.
+    mconfigLoaded = true;
+    if (model.partnerAppended) {
+        const Device& partner = *devices.constLast();
+        log(QStringLiteral("The partner device %1 (%2) is added to corveld's configuration")
+                .arg(partner.name, partner.deviceID),
+            LogLevels::Notice);
+    }
+    NotifyObservers(GetDict());
+}
+
+QVariantMap Configuration::GetDict() const {
+    QVariantMap dict = mOtherSections;
+    dict.insert(kVersionKey, version);
+    dict.insert(kFoldersKey, GetFoldersDict());
+    dict.insert(kDevicesKey, GetDevicesDict());
+    if (gui) {
+        dict.insert(kGuiKey, gui->GetDict());
+    }
+    if (options) {
+        dict.insert(kOptionsKey, options->GetDict());
+    }
+    dict.insert(kIgnoredDevicesKey, GetIgnoredDevicesArray());
+    dict.insert(kIgnoredFoldersKey, GetIgnoredFoldersArray());
+    return dict;
+}
+
+QByteArray Configuration::GetJson() const {
+    return QJsonDocument(QJsonObject::fromVariantMap(GetDict())).toJson(QJsonDocument::Compact);
+}
+
+QVariantList Configuration::GetIgnoredDevicesArray() const {
+    return Json::ToArray(ignoredDevices);
+}
+
+QVariantList Configuration::GetIgnoredFoldersArray() const {
+    return Json::ToArray(ignoredFolders);
+}
+
+// --- Observers ---
+
+void Configuration::NotifyObservers(const QVariantMap& data) {
+    NotifyUnlessClosing(data);
+}
+
+void Configuration::ForceNotifyObservers() {
+    if (!mconfigLoaded) {
+        return;
+    }
+    NotifyObservers(GetDict());
+}
+
+void Configuration::Update(const QVariantMap& data) {
+    trace(QStringLiteral("Corvel.Configuration.Update"));
+    if (!data.contains(QStringLiteral("error")) || App::isClosing()) {
+        return;
+    }
+    // A daemon that is down or restarting would otherwise be asked in a tight loop.
+    const int doublings = static_cast<int>(std::min<qint64>(mInSyncCount, 5));
+    mInSyncRetry->start(std::min(kInSyncRetryFirstDelayMs << doublings, kInSyncRetryMaxDelayMs));
+    ++mInSyncCount;
+}
+
+// --- Requests ---
+
+QString Configuration::GetUrl() {
+    if (mUrl.isEmpty()) {
+        mUrl = DaemonUrl(QStringLiteral("/rest/system/config"));
+    }
+    return mUrl;
+}
+
+void Configuration::RequestConfiguration() {
+    trace(QStringLiteral("Corvel.Configuration.RequestConfiguration state = ") +
+          QString::number(static_cast<qint64>(state())));
+    if (state() == States::Busy) {
+        return;
+    }
+    SetDaemonHeaders(DaemonHeaders::KeyAndJson);
+    if (Send(kGet, GetUrl())) {
+        requestType = kGet;
+    }
+}
+
+void Configuration::PostConfiguration() {
+    if (!mconfigLoaded) {
+        log(QStringLiteral("The configuration is not sent to corveld before it has been read "
+                           "from corveld"),
+            LogLevels::Warning);
+        return;
+    }
+    if (state() == States::Busy) {
+        mPostPending = true;
+        return;
+    }
+    mPostPending = false;
+    SetDaemonHeaders(DaemonHeaders::KeyAndJson);
+    SetRequestContent(GetJson(), QStringLiteral("application/json"));
+    if (Send(kPost, GetUrl())) {
+        requestType = kPost;
+    }
+}
+
+void Configuration::Event_PageReceived(const QString&, qint64 status, const QByteArray& content) {
+    trace(QStringLiteral("Corvel.Configuration.PageReceived"));
+    // Taken before the handling, which may already send the next request.
+    const QString type = std::exchange(requestType, {});
+    if (type == kGet) {
+        // The daemon's document does not hold the edit that waits to be posted; the post's
+        // own in-sync check brings the model back in line.
+        if (!mPostPending) {
+            ParseGetRequest(status, content);
+        }
+    } else if (type == kPost) {
+        ParsePostRequest(status, content);
+    }
+    sendPendingPost();
+}
+
+void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
+    trace(QStringLiteral("Corvel.Configuration.ParsePostRequest"));
+    if (status == 200) {
+        mInSyncCount = 0;
+        mInSyncRetry->stop();
+        ConfigurationSync::GetInstance()->RequestInsync();
+        return;
+    }
+    log(QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status),
+        LogLevels::Warning);
+    // Shows what the daemon really holds, unless an edit still waits: its post goes first.
+    if (!mPostPending) {
+        RequestConfiguration();
+    }
+}
+
+void Configuration::Event_Error(const RuntimeException& error) {
+    trace(QStringLiteral("Corvel.Configuration.Error"));
+    NotifyObservers(ParseRuntimeException(error, this));
+    sendPendingPost();
+}
+
+void Configuration::sendPendingPost() {
+    if (mPostPending) {
+        PostConfiguration();
+    }
+}
+
+// --- Lookups ---
+
+bool Configuration::HasFolderWithID(const QString& folderID) const {
+    return foldersLookupDict.contains(folderID);
+}
+
+std::shared_ptr<Folder> Configuration::GetFolderByID(const QString& folderID) const {
+    return foldersLookupDict.value(folderID);
+}
+
+bool Configuration::HasDeviceWithID(const QString& deviceID) const {
+    return devicesLookupDict.contains(deviceID);
+}
+
+std::shared_ptr<Device> Configuration::GetDeviceByID(const QString& deviceID) const {
+    return devicesLookupDict.value(deviceID);
+}
+
+std::shared_ptr<Device> Configuration::FindDevice(const QString& deviceID) const {
+    return GetDeviceByID(deviceID);
+}
+
+QString Configuration::GetDeviceNameForID(const QString& deviceID) const {
+    const std::shared_ptr<Device> device = devicesLookupDict.value(deviceID);
+    return device ? device->name : QString();
+}
+
+bool Configuration::DeviceIsIgnored(const QString& deviceID) const {
+    return ignoredDevicesLookupDict.contains(deviceID);
+}
+
+bool Configuration::FolderIsIgnored(const QString& folderID) const {
+    return ignoredFoldersLookupDict.contains(folderID);
+}
+
+QVariantList Configuration::GetDevicesDict() const {
+    return recordDicts(devices);
+}
+
+QVariantList Configuration::GetFoldersDict() const {
+    return recordDicts(folders);
+}
+
+QString Configuration::GetFoldersText() const {
+    QString text;
+    for (const std::shared_ptr<Folder>& folder : folders) {
+        text += folder->GetText() + CR();
+    }
+    return text;
+}
+
+bool Configuration::OtherFoldersUseThisPath(const QString& folderID, const QString& path) const {
+    return std::any_of(folders.cbegin(), folders.cend(), [&](const std::shared_ptr<Folder>& f) {
+        return Platform::SamePath(f->path, path) && !sameID(f->id, folderID);
+    });
+}
+
+bool Configuration::HasFolderWithLabelContaining(const QString& text) const {
+    return std::any_of(folders.cbegin(), folders.cend(), [&](const std::shared_ptr<Folder>& f) {
+        return Extensions::Contains(f->label, text);
+    });
+}
+
+// --- Editing ---
+
+void Configuration::commit() {
+    ForceNotifyObservers();
+    PostConfiguration();
+}
+
+void Configuration::addFolder(std::shared_ptr<Folder> folder, bool post) {
+    if (!folder) {
+        throw NilObjectException(QStringLiteral("No folder to add"));
+    }
+    folder->SetIconStandard();
+    folder->writeIgnoredFilesList();
+    foldersLookupDict.insert(folder->id, folder);
+    folders.append(std::move(folder));
+    ForceNotifyObservers();
+    if (post) {
+        PostConfiguration();
+    }
+}
+
+void Configuration::AddNewFolder(const QVariantMap& folderDict) {
+    addFolder(std::make_shared<Folder>(folderDict), /*post=*/true);
+}
+
+void Configuration::AddNewFolder(const std::shared_ptr<Folder>& folder) {
+    addFolder(folder, /*post=*/true);
+}
+
+void Configuration::AddNewFolderSilent(const std::shared_ptr<Folder>& folder) {
+    addFolder(folder, /*post=*/false);
+}
+
+void Configuration::AddNewFolderSilent(const QVariantMap& folderDict) {
+    addFolder(std::make_shared<Folder>(folderDict), /*post=*/false);
+}
+
+void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
+    std::shared_ptr<Folder> replacement = Folder::MakeFolderFromDictionary(folderDict);
+    for (std::shared_ptr<Folder>& folder : folders) {
+        if (!sameID(folder->id, replacement->id)) {
+            continue;
+        }
+        // The disk status and the free-space check need the drive of the folder's volume.
+        if (!replacement->path.isEmpty()) {
+            replacement->SetDrive(replacement->path);
+        }
+        unregister(foldersLookupDict, folder->id, folder);
+        foldersLookupDict.insert(replacement->id, replacement);
+        folder = replacement;
+        replacement->SetIconStandard();
+        replacement->writeIgnoredFilesList();
+        return;
+    }
+}
+
+void Configuration::DeleteFolder(const QString& folderID) {
+    QString keptPath;
+    bool pathKept = false;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const std::shared_ptr<Folder> folder = folders.at(i);
+        if (!sameID(folder->id, folderID)) {
+            continue;
+        }
+        if (OtherFoldersUseThisPath(folder->id, folder->path)) {
+            keptPath = folder->path;
+            pathKept = true;
+        } else {
+            folder->RemoveCustomIcon();
+            folder->removeIgnoredFilesList();
+        }
+        folders.removeAt(i);
+        unregister(foldersLookupDict, folder->id, folder);
+        break;
+    }
+    commit();
+    if (pathKept) {
+        QTimer::singleShot(kMarkerFileDelayMs, this,
+                           [keptPath] { Folder::createCvFolderFile(keptPath); });
+    }
+}
+
+void Configuration::SetFolderPause(const QString& folderID, bool paused) {
+    if (const std::shared_ptr<Folder> folder = GetFolderByID(folderID)) {
+        folder->paused = paused;
+        PostConfiguration();
+    }
+}
+
+void Configuration::addDevice(const QString& deviceID, const QString& name,
+                              const QStringList& folderIDs, bool post) {
+    auto device = std::make_shared<Device>(deviceID, name);
+    devicesLookupDict.insert(deviceID, device);
+    devices.append(std::move(device));
+    for (const QString& folderID : folderIDs) {
+        if (const std::shared_ptr<Folder> folder = foldersLookupDict.value(folderID)) {
+            folder->AddDevice(deviceID, QString());
+        }
+    }
+    ForceNotifyObservers();
+    if (post) {
+        PostConfiguration();
+    }
+}
+
+void Configuration::AddNewDevice(const QString& deviceID, const QString& name,
+                                 const QStringList& folderIDs) {
+    addDevice(deviceID, name, folderIDs, /*post=*/true);
+}
+
+void Configuration::AddNewDeviceSilent(const QString& deviceID, const QString& name,
+                                       const QStringList& folderIDs) {
+    addDevice(deviceID, name, folderIDs, /*post=*/false);
+}
+
+void Configuration::DeleteDevice(const QString& deviceID) {
+    for (const std::shared_ptr<Folder>& folder : std::as_const(folders)) {
+        folder->RemoveDevice(deviceID);
+    }
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        const std::shared_ptr<Device> device = devices.at(i);
+        if (sameID(device->deviceID, deviceID)) {
+            devices.removeAt(i);
+            unregister(devicesLookupDict, device->deviceID, device);
+            break;
+        }
+    }
+    commit();
+}
+
+void Configuration::AddDeviceToFolders(const QStringList& folderIDs, const QString& deviceID,
+                                       const QString& introducedBy) {
+    for (const QString& folderID : folderIDs) {
+        if (const std::shared_ptr<Folder> folder = foldersLookupDict.value(folderID)) {
+            folder->AddDevice(deviceID, introducedBy);
+        }
+    }
+}
+
+void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID) {
+    for (const QString& folderID : folderIDs) {
+        if (const std::shared_ptr<Folder> folder = foldersLookupDict.value(folderID)) {
+            folder->RemoveDevice(deviceID);
+        }
+    }
+}
+
+void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& newDeviceID) {
+    std::shared_ptr<Device> changed;
+    for (const std::shared_ptr<Device>& device : std::as_const(devices)) {
+        if (sameID(device->deviceID, oldDeviceID)) {
+            device->deviceID = newDeviceID;
+            changed = device;
+        }
+    }
+    // Shares left on the old ID would name a device the daemon no longer has.
+    for (const std::shared_ptr<Folder>& folder : std::as_const(folders)) {
+        for (FolderDevice& share : folder->devices) {
+            if (sameID(share.deviceID, oldDeviceID)) {
+                share.deviceID = newDeviceID;
+            }
+        }
+    }
+    devicesLookupDict.remove(oldDeviceID);
+    if (changed) {
+        devicesLookupDict.insert(newDeviceID, changed);
+    }
+}
+
+void Configuration::UpdateDeviceName(const QString& deviceID, const QString& name) {
+    for (const std::shared_ptr<Device>& device : std::as_const(devices)) {
+        if (sameID(device->deviceID, deviceID)) {
+            device->name = name;
+        }
+    }
+}
+
+void Configuration::SetDeviceNameForID(const QString& deviceID, const QString& name) {
+    if (const std::shared_ptr<Device> device = devicesLookupDict.value(deviceID)) {
+        device->name = name;
+    }
+}
+
+void Configuration::ignore(const QString& id, QStringList& list, QSet<QString>& lookup) {
+    if (lookup.contains(id)) {
+        return;
+    }
+    lookup.insert(id);
+    list.append(id);
+    commit();
+}
+
+void Configuration::unignore(const QString& id, QStringList& list, QSet<QString>& lookup) {
+    if (!lookup.remove(id)) {
+        return;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (sameID(list.at(i), id)) {
+            list.removeAt(i);
+            return;
+        }
+    }
+}
+
+void Configuration::IgnoreDevice(const QString& deviceID) {
+    ignore(deviceID, ignoredDevices, ignoredDevicesLookupDict);
+}
+
+void Configuration::IgnoreFolder(const QString& folderID) {
+    ignore(folderID, ignoredFolders, ignoredFoldersLookupDict);
+}
+
+void Configuration::AddIgnoredDevices(const QStringList& deviceIDs) {
+    for (const QString& deviceID : deviceIDs) {
+        IgnoreDevice(deviceID);
+    }
+}
+
+void Configuration::AddIgnoredFolders(const QStringList& folderIDs) {
+    for (const QString& folderID : folderIDs) {
+        IgnoreFolder(folderID);
+    }
+}
+
+void Configuration::UnIgnoreDevice(const QString& deviceID) {
+    unignore(deviceID, ignoredDevices, ignoredDevicesLookupDict);
+}
+
+void Configuration::UnIgnoreFolder(const QString& folderID) {
+    unignore(folderID, ignoredFolders, ignoredFoldersLookupDict);
+}
+
+void Configuration::AddcvignoreToAllFolders() {
+    for (const std::shared_ptr<Folder>& folder : std::as_const(folders)) {
+        folder->writeIgnoredFilesList();
+    }
+}
+
+void Configuration::RemovecvignoreFromAllFolders() {
+    for (const std::shared_ptr<Folder>& folder : std::as_const(folders)) {
+        folder->removeIgnoredFilesList();
+    }
+}
+
+// --- Questions before a removal ---
+
+bool AskUserRemoveDevice(const QString& deviceID) {
+    const bool confirmed =
+        corvelApp->ShowQuestion(kDeleteDeviceWarningText(), kOk(), kCancelLS(), AlertType::Info);
+    if (confirmed) {
+        Configuration::GetInstance()->DeleteDevice(deviceID);
+    }
+    return confirmed;
+}
+
+bool AskUserRemoveFolder(const QString& folderID) {
+    Configuration* config = Configuration::GetInstance();
+    const std::shared_ptr<Folder> folder = config->GetFolderByID(folderID);
+    if (!folder) {
+        return false;
+    }
+    const QString message = folder->FolderExistsOnDisk()
+                                ? kRemoveFolderWarningText()
+                                : QStringLiteral("This will remove the folder from corvel.");
+    const bool confirmed = corvelApp->ShowQuestion(message, kOk(), kCancelLS(), AlertType::Info);
+    if (confirmed) {
+        config->DeleteFolder(folderID);
+    }
+    return confirmed;
+}
 
 }  // namespace Corvel

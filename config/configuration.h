@@ -1,27 +1,221 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 #include <memory>
 
+#include "config/device.h"
 #include "config/drive.h"
 #include "config/folder.h"
+#include "config/gui.h"
+#include "config/options.h"
+#include "core/observer.h"
+#include "daemon/daemonsocket.h"
+
+class QTimer;
 
 namespace Corvel {
 
-// The client's copy of the daemon's configuration. So far it holds what the folder
-// records reach through App::config; the configuration service extends it.
-class Configuration {
-public:
-    // Throws IOException when the installed ignore list cannot be read.
-    Configuration();
+// The client's one copy of the daemon's configuration, its lookups and editing operations.
+//
+// It fetches the daemon's document (GET /rest/system/config) into records and posts the
+// whole model back (POST of the same address); after a post the daemon takes, the sync
+// check asks whether the change is in effect, which reloads the model or restarts the
+// daemon. Observers get the configuration dictionary after every reading and every edit
+// that notifies, and the error dictionary after a failed request.
+//
+// Edits are never lost to the one-request-at-a-time socket: a post asked for while a
+// request is in flight is sent, with the model as it is then, once that request has
+// ended, and a fetched document that arrives meanwhile does not replace the model.
+// Nothing is posted and no configuration dictionary is sent before the first reading:
+// an empty model must never overwrite the daemon's configuration.
+//
+// Records handed out by the lookups are the model's own objects; a reading replaces
+// them, so a record held across a reading is no longer part of the model.
+class Configuration : public DaemonSocket, public SubjectInterface, public ObserverInterface {
+    Q_OBJECT
 
-    QList<std::shared_ptr<Folder>> folders;
+public:
+    static Configuration* GetInstance();
+
+    // The program uses GetInstance; tests of the records make their own. Throws
+    // IOException when the installed ignore list cannot be read.
+    Configuration();
+    ~Configuration() override;
+
+    bool configLoaded() const { return mconfigLoaded; }
+    qint64 folderCount() const { return folders.size(); }
+    // In-sync checks sent again after a failure since the last post the daemon took.
+    qint64 inSyncCount() const { return mInSyncCount; }
+    // Milliseconds until the next in-sync check after a failure; 0 when none is due.
+    int inSyncRetryDelay() const;
+
+    // --- The model. ---
+    // The devices of the last reading in document order, plus the partner device when the
+    // daemon knows only one device (that one has no lookup entry).
+    QList<std::shared_ptr<Device>> devices;
     // One per volume that holds a configured folder, in the order the volumes were met;
-    // never emptied, so the disk status keeps its figures across reloads.
+    // never emptied, so the disk status keeps its figures across readings.
     QList<std::shared_ptr<Drive>> drives;
+    QList<std::shared_ptr<Folder>> folders;
+    // Absent until a reading holds the section.
+    std::shared_ptr<Gui> gui;
+    QStringList ignoredDevices;
     // What a new ".cvignore" receives.
     QString ignoredFilesList;
+    QStringList ignoredFolders;
+    std::shared_ptr<Options> options;
+    qint64 version = 0;
+
+    // --- Reading and writing the document. ---
+    // Reads a reply to the fetch into a new model and puts it in place only when all of
+    // it could be read; then notifies the observers. A reply that cannot be read leaves
+    // the model as it was and is logged.
+    void ParseGetRequest(qint64 status, const QByteArray& content);
+    // The document built from the model: the seven sections this client knows and every
+    // other section the daemon sent, as it came. A section the daemon has not sent yet is
+    // left out.
+    QVariantMap GetDict() const;
+    // GetDict as the JSON text of a post.
+    QByteArray GetJson() const;
+    QVariantList GetIgnoredDevicesArray() const;
+    QVariantList GetIgnoredFoldersArray() const;
+
+    // --- Observers. ---
+    // Silent while the application is closing.
+    void NotifyObservers(const QVariantMap& data) override;
+    // Notifies with the current model, once a configuration has been read.
+    virtual void ForceNotifyObservers();
+    // The sync check's notifications: a failed check is sent again after a pause that
+    // doubles with each failure, from 1 s up to 30 s.
+    void Update(const QVariantMap& data) override;
+
+    static constexpr int kInSyncRetryFirstDelayMs = 1000;
+    static constexpr int kInSyncRetryMaxDelayMs = 30000;
+
+    // --- Requests. ---
+    virtual void RequestConfiguration();
+    virtual void PostConfiguration();
+    QString GetUrl();
+    void ParsePostRequest(qint64 status, const QByteArray& content);
+
+    // --- Lookups. By ID: the exact key, letter case included. ---
+    virtual bool HasFolderWithID(const QString& folderID) const;
+    virtual std::shared_ptr<Folder> GetFolderByID(const QString& folderID) const;
+    virtual bool HasDeviceWithID(const QString& deviceID) const;
+    virtual std::shared_ptr<Device> GetDeviceByID(const QString& deviceID) const;
+    virtual std::shared_ptr<Device> FindDevice(const QString& deviceID) const;
+    // Empty when no device has the ID.
+    virtual QString GetDeviceNameForID(const QString& deviceID) const;
+    virtual bool DeviceIsIgnored(const QString& deviceID) const;
+    virtual bool FolderIsIgnored(const QString& folderID) const;
+    // New arrays of the records' dictionaries, in list order.
+    virtual QVariantList GetDevicesDict() const;
+    virtual QVariantList GetFoldersDict() const;
+    // Each folder's text followed by a line end.
+    virtual QString GetFoldersText() const;
+    // True when a folder other than the one with this ID (in any letter case) has the path,
+    // paths compared as the file system compares them.
+    virtual bool OtherFoldersUseThisPath(const QString& folderID, const QString& path) const;
+    // In any letter case.
+    virtual bool HasFolderWithLabelContaining(const QString& text) const;
+
+    // --- Editing. Where a list is walked, IDs match in any letter case. ---
+    // Adding a folder marks it on disk (icon and ".cvignore"), then notifies; all but the
+    // silent forms post. The ID is not checked: callers make sure it is new.
+    virtual void AddNewFolder(const QVariantMap& folderDict);
+    virtual void AddNewFolder(const std::shared_ptr<Folder>& folder);
+    virtual void AddNewFolderSilent(const std::shared_ptr<Folder>& folder);
+    virtual void AddNewFolderSilent(const QVariantMap& folderDict);
+    // Puts the folder in the place of the one with its ID and marks it on disk; nothing
+    // when no folder has the ID. The caller notifies and posts.
+    virtual void ReplaceFolder(const QVariantMap& folderDict);
+    // Removes the folder and its marks on disk, then notifies and posts (also when no folder
+    // has the ID). When another folder keeps the path, the marks stay and the marker file
+    // ".cvfolder" is made again 3 s later. A failed removal of a mark throws and leaves the
+    // folder in the model.
+    virtual void DeleteFolder(const QString& folderID);
+    // Posts, without notifying: the caller refreshes the windows that show the folder.
+    virtual void SetFolderPause(const QString& folderID, bool paused);
+
+    // Adds the device, shares the listed folders with it, notifies and (not the silent
+    // form) posts. Folder IDs that name no folder are skipped.
+    virtual void AddNewDevice(const QString& deviceID, const QString& name,
+                              const QStringList& folderIDs);
+    virtual void AddNewDeviceSilent(const QString& deviceID, const QString& name,
+                                    const QStringList& folderIDs);
+    // Unshares the device from every folder and removes it; notifies and posts. Its ID stays
+    // among the ignored devices.
+    virtual void DeleteDevice(const QString& deviceID);
+    // The caller notifies and posts after these.
+    virtual void AddDeviceToFolders(const QStringList& folderIDs, const QString& deviceID,
+                                    const QString& introducedBy);
+    virtual void RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID);
+    // Renames the device and its share entries in every folder; the ignored IDs keep the old.
+    virtual void UpdateDeviceID(const QString& oldDeviceID, const QString& newDeviceID);
+    virtual void UpdateDeviceName(const QString& deviceID, const QString& name);
+    virtual void SetDeviceNameForID(const QString& deviceID, const QString& name);
+
+    // Notify and post when the ID was not ignored yet; once per new ID for the lists.
+    virtual void IgnoreDevice(const QString& deviceID);
+    virtual void IgnoreFolder(const QString& folderID);
+    virtual void AddIgnoredDevices(const QStringList& deviceIDs);
+    virtual void AddIgnoredFolders(const QStringList& folderIDs);
+    // The caller notifies and posts.
+    virtual void UnIgnoreDevice(const QString& deviceID);
+    virtual void UnIgnoreFolder(const QString& folderID);
+
+    virtual void AddcvignoreToAllFolders();
+    virtual void RemovecvignoreFromAllFolders();
+
+protected:
+    void Event_PageReceived(const QString& url, qint64 status, const QByteArray& content) override;
+    void Event_Error(const RuntimeException& error) override;
+
+private:
+    struct Model;
+
+    void AppendFolders(const QVariantList& array, Model& model) const;
+    void AppendDevices(const QVariantList& array, Model& model) const;
+    static void AppendGui(const QVariantMap& section, Model& model);
+    static void AppendOptions(const QVariantMap& section, Model& model);
+    static void AppendIgnoredDevices(const QVariantList& array, Model& model);
+    static void AppendIgnoredFolders(const QVariantList& array, Model& model);
+    void readDocument(const QByteArray& content, Model& model) const;
+    void install(Model&& model);
+
+    void addFolder(std::shared_ptr<Folder> folder, bool post);
+    void addDevice(const QString& deviceID, const QString& name, const QStringList& folderIDs,
+                   bool post);
+    void ignore(const QString& id, QStringList& list, QSet<QString>& lookup);
+    void unignore(const QString& id, QStringList& list, QSet<QString>& lookup);
+    void commit();
+    void sendPendingPost();
+
+    QHash<QString, std::shared_ptr<Device>> devicesLookupDict;
+    QHash<QString, std::shared_ptr<Folder>> foldersLookupDict;
+    QSet<QString> ignoredDevicesLookupDict;
+    QSet<QString> ignoredFoldersLookupDict;
+    // Sections of the daemon's document this client does not know, kept for the post.
+    QVariantMap mOtherSections;
+
+    bool mconfigLoaded = false;
+    bool mPostPending = false;
+    qint64 mInSyncCount = 0;
+    QTimer* mInSyncRetry;
+    QString mUrl;
+    QString requestType;
 };
+
+// Ask the user before removing a device or a folder and remove it on confirmation; true
+// when the user confirmed. A folder that is not configured is not asked about.
+bool AskUserRemoveDevice(const QString& deviceID);
+bool AskUserRemoveFolder(const QString& folderID);
 
 }  // namespace Corvel
