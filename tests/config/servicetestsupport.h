@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QtTest>
+
+#include "config/configuration.h"
+#include "config/configurationsync.h"
+#include "core/app.h"
+#include "core/observer.h"
+#include "daemon/daemonaddress.h"
+#include "daemon/systemcontroller.h"
+#include "tests/support/standin/daemon.h"
+
+namespace ServiceTestSupport {
+
+inline const QString kDeviceA =
+    QStringLiteral("AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA");
+inline const QString kDeviceB =
+    QStringLiteral("BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB");
+inline const QString kDeviceC =
+    QStringLiteral("CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC");
+
+class Recorder : public Corvel::ObserverInterface {
+public:
+    QList<QVariantMap> received;
+    void Update(const QVariantMap& data) override { received << data; }
+
+    QStringList lastIDs(const QString& section, const QString& idKey) const {
+        QStringList ids;
+        for (const QVariant& entry : received.constLast().value(section).toList()) {
+            ids << entry.toMap().value(idKey).toString();
+        }
+        return ids;
+    }
+};
+
+inline Corvel::Configuration* config() {
+    return Corvel::Configuration::GetInstance();
+}
+
+// A document in the daemon's shape: the stand-in's own sections, with these folders and
+// devices.
+inline QJsonObject document(const QList<QJsonObject>& folders, const QList<QJsonObject>& devices,
+                            const QStringList& ignoredDevices = {}) {
+    static const QJsonObject base = StandIn::Daemon().config();
+    QJsonObject doc = base;
+    QJsonArray folderArray;
+    for (const QJsonObject& folder : folders) {
+        folderArray << folder;
+    }
+    QJsonArray deviceArray;
+    for (const QJsonObject& device : devices) {
+        deviceArray << device;
+    }
+    doc.insert(QStringLiteral("folders"), folderArray);
+    doc.insert(QStringLiteral("devices"), deviceArray);
+    doc.insert(QStringLiteral("ignoredDevices"), QJsonArray::fromStringList(ignoredDevices));
+    return doc;
+}
+
+inline QJsonObject folder(const QString& id, const QString& path,
+                          const QStringList& deviceIDs = {}) {
+    return StandIn::Daemon::FolderEntry(id, id + QStringLiteral(" label"), path, deviceIDs);
+}
+
+inline QJsonObject device(const QString& id, const QString& name = QStringLiteral("Device")) {
+    return StandIn::Daemon::DeviceEntry(id, name);
+}
+
+// The stand-in as the client's daemon, and the configuration singleton as App::config.
+class DaemonFixture {
+public:
+    bool start() {
+        if (!daemon.isListening() && !daemon.listen(daemon.port())) {
+            return false;
+        }
+        Corvel::mHost = QStringLiteral("127.0.0.1");
+        Corvel::mPort = daemon.port();
+        Corvel::mSSL = false;
+        Corvel::SetAPIKey(daemon.apiKey());
+        corvelApp->config = config();
+        return true;
+    }
+
+    // The daemon holds the document and the model has read it, as after a fetch.
+    void load(const QJsonObject& doc) {
+        daemon.setConfig(doc);
+        config()->ParseGetRequest(200, QJsonDocument(doc).toJson());
+        daemon.clearRequests();
+        daemon.clearScripts();
+    }
+
+    QList<StandIn::Request> configPosts() const {
+        QList<StandIn::Request> posts;
+        for (const StandIn::Request& request :
+             daemon.requestsTo(QStringLiteral("/rest/system/config"))) {
+            if (request.method == "POST") {
+                posts << request;
+            }
+        }
+        return posts;
+    }
+
+    // "POST /rest/system/config", "GET /rest/system/config/insync" ... in arrival order.
+    QStringList requestLines() const {
+        QStringList lines;
+        for (const StandIn::Request& request : daemon.requests()) {
+            if (request.path != QStringLiteral("/rest/events")) {
+                lines << QString::fromLatin1(request.method) + u' ' + request.path;
+            }
+        }
+        return lines;
+    }
+
+    StandIn::Daemon daemon;
+};
+
+// Waits until neither the configuration nor the sync check has anything in flight or due.
+inline bool settle() {
+    return QTest::qWaitFor(
+        [] {
+            return config()->state() == Corvel::States::Idle &&
+                   Corvel::ConfigurationSync::GetInstance()->state() == Corvel::States::Idle &&
+                   Corvel::SystemController::GetInstance()->state() == Corvel::States::Idle &&
+                   config()->inSyncRetryDelay() == 0;
+        },
+        10000);
+}
+
+}  // namespace ServiceTestSupport

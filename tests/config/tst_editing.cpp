@@ -1,0 +1,377 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+#include "config/configuration.h"
+#include "core/app.h"
+#include "core/texts.h"
+#include "tests/config/servicetestsupport.h"
+#include "tests/support/recordingpresenter.h"
+#include "tests/support/testmain.h"
+
+using namespace Corvel;
+using namespace ServiceTestSupport;
+
+namespace {
+
+using Edit = std::function<void(Configuration*)>;
+
+QStringList shareIDs(const QString& folderID) {
+    QStringList ids;
+    for (const FolderDevice& share : config()->GetFolderByID(folderID)->devices) {
+        ids << share.deviceID;
+    }
+    return ids;
+}
+
+QStringList folderIDs() {
+    QStringList ids;
+    for (const auto& folder : config()->folders) {
+        ids << folder->id;
+    }
+    return ids;
+}
+
+// Notes whether the configuration had a request in flight as each notification came.
+class OrderRecorder : public Recorder {
+public:
+    QList<bool> busy;
+    void Update(const QVariantMap& data) override {
+        busy << (config()->state() == States::Busy);
+        Recorder::Update(data);
+    }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class EditingTest : public QObject {
+    Q_OBJECT
+
+private:
+    DaemonFixture mFixture;
+    OrderRecorder mRecorder;
+    std::unique_ptr<QTemporaryDir> mDisk;
+
+    QString diskPath(const QString& name) const { return mDisk->filePath(name); }
+    static bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+    // f1 and f2 on their own folders, shared with A and B; C ignored; folder "gone" ignored.
+    void loadFixture() {
+        QJsonObject doc = document(
+            {folder(QStringLiteral("f1"), diskPath("One"), {kDeviceA}),
+             folder(QStringLiteral("f2"), diskPath("Two"), {kDeviceB, kDeviceA, kDeviceC})},
+            {device(kDeviceA), device(kDeviceB)}, {kDeviceC});
+        doc.insert(QStringLiteral("ignoredFolders"), QJsonArray{QStringLiteral("gone")});
+        mFixture.load(doc);
+    }
+
+    void waitForSettled() {
+        QTest::qWait(100);
+        QVERIFY(settle());
+    }
+
+private slots:
+    void initTestCase() { config()->RegisterObserver(&mRecorder); }
+
+    void init() {
+        QVERIFY(mFixture.start());
+        mDisk = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(mDisk->path()).mkpath(QStringLiteral("One")));
+        QVERIFY(QDir(mDisk->path()).mkpath(QStringLiteral("Two")));
+        loadFixture();
+        mRecorder.received.clear();
+        mRecorder.busy.clear();
+    }
+
+    void cleanup() { waitForSettled(); }
+
+    // Which edits tell the observers and which send the model to the daemon, in that order.
+    void notifyAndPost_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<int>("notifications");
+        QTest::addColumn<int>("posts");
+
+        const auto dict = [this](const QString& id) {
+            return QJsonObject(folder(id, diskPath(id))).toVariantMap();
+        };
+        const auto record = [dict](const QString& id) {
+            return Folder::MakeFolderFromDictionary(dict(id));
+        };
+        const QStringList folders{QStringLiteral("f1")};
+        using C = Configuration;
+
+        QTest::newRow("AddNewFolder, dictionary")
+            << Edit([=](C* c) { c->AddNewFolder(dict("n")); }) << 1 << 1;
+        QTest::newRow("AddNewFolder, record")
+            << Edit([=](C* c) { c->AddNewFolder(record("n")); }) << 1 << 1;
+        QTest::newRow("AddNewFolderSilent, record")
+            << Edit([=](C* c) { c->AddNewFolderSilent(record("n")); }) << 1 << 0;
+        QTest::newRow("AddNewFolderSilent, dictionary")
+            << Edit([=](C* c) { c->AddNewFolderSilent(dict("n")); }) << 1 << 0;
+        QTest::newRow("ReplaceFolder")
+            << Edit([=](C* c) { c->ReplaceFolder(dict("f1")); }) << 0 << 0;
+        QTest::newRow("DeleteFolder") << Edit([](C* c) { c->DeleteFolder("f1"); }) << 1 << 1;
+        QTest::newRow("DeleteFolder, no such folder")
+            << Edit([](C* c) { c->DeleteFolder("none"); }) << 1 << 1;
+        QTest::newRow("SetFolderPause")
+            << Edit([](C* c) { c->SetFolderPause("f1", true); }) << 0 << 1;
+        QTest::newRow("SetFolderPause, no such folder")
+            << Edit([](C* c) { c->SetFolderPause("none", true); }) << 0 << 0;
+        QTest::newRow("AddNewDevice")
+            << Edit([=](C* c) { c->AddNewDevice(kDeviceC, "New", folders); }) << 1 << 1;
+        QTest::newRow("AddNewDeviceSilent")
+            << Edit([=](C* c) { c->AddNewDeviceSilent(kDeviceC, "New", folders); }) << 1 << 0;
+        QTest::newRow("DeleteDevice") << Edit([](C* c) { c->DeleteDevice(kDeviceA); }) << 1 << 1;
+        QTest::newRow("DeleteDevice, no such device")
+            << Edit([](C* c) { c->DeleteDevice(kDeviceC); }) << 1 << 1;
+        QTest::newRow("AddDeviceToFolders")
+            << Edit([=](C* c) { c->AddDeviceToFolders(folders, kDeviceB, ""); }) << 0 << 0;
+        QTest::newRow("RemoveDeviceFromFolders")
+            << Edit([=](C* c) { c->RemoveDeviceFromFolders(folders, kDeviceA); }) << 0 << 0;
+        QTest::newRow("UpdateDeviceID")
+            << Edit([](C* c) { c->UpdateDeviceID(kDeviceA, kDeviceC); }) << 0 << 0;
+        QTest::newRow("UpdateDeviceName")
+            << Edit([](C* c) { c->UpdateDeviceName(kDeviceA, "x"); }) << 0 << 0;
+        QTest::newRow("SetDeviceNameForID")
+            << Edit([](C* c) { c->SetDeviceNameForID(kDeviceA, "x"); }) << 0 << 0;
+        QTest::newRow("IgnoreDevice") << Edit([](C* c) { c->IgnoreDevice(kDeviceA); }) << 1 << 1;
+        QTest::newRow("IgnoreDevice, already ignored")
+            << Edit([](C* c) { c->IgnoreDevice(kDeviceC); }) << 0 << 0;
+        QTest::newRow("IgnoreFolder") << Edit([](C* c) { c->IgnoreFolder("f1"); }) << 1 << 1;
+        QTest::newRow("IgnoreFolder, already ignored")
+            << Edit([](C* c) { c->IgnoreFolder("gone"); }) << 0 << 0;
+        // Each newly ignored ID on its own, and an ID given twice once.
+        QTest::newRow("AddIgnoredDevices") << Edit([](C* c) {
+            c->AddIgnoredDevices({kDeviceA, kDeviceC, kDeviceB, kDeviceA});
+        }) << 2 << 2;
+        QTest::newRow("AddIgnoredFolders") << Edit([](C* c) {
+            c->AddIgnoredFolders({"f1", "gone"});
+        }) << 1 << 1;
+        QTest::newRow("UnIgnoreDevice")
+            << Edit([](C* c) { c->UnIgnoreDevice(kDeviceC); }) << 0 << 0;
+        QTest::newRow("UnIgnoreFolder") << Edit([](C* c) { c->UnIgnoreFolder("gone"); }) << 0 << 0;
+        QTest::newRow("AddcvignoreToAllFolders")
+            << Edit([](C* c) { c->AddcvignoreToAllFolders(); }) << 0 << 0;
+        QTest::newRow("RemovecvignoreFromAllFolders")
+            << Edit([](C* c) { c->RemovecvignoreFromAllFolders(); }) << 0 << 0;
+    }
+
+    void notifyAndPost() {
+        QFETCH(Edit, edit);
+        QFETCH(int, notifications);
+        QFETCH(int, posts);
+
+        edit(config());
+        QCOMPARE(mRecorder.received.size(), notifications);
+        // A posting edit has its request on the way as it returns; the others have none.
+        QCOMPARE(config()->state(), posts > 0 ? States::Busy : States::Idle);
+        if (notifications > 0) {
+            QVERIFY(!mRecorder.busy.constFirst());
+        }
+        waitForSettled();
+        QCOMPARE(mFixture.configPosts().size(), posts);
+    }
+
+    void addedFolderIsMarkedOnDisk() {
+        const QString path = diskPath("New");
+        QVERIFY(QDir().mkpath(path));
+        config()->AddNewFolder(QJsonObject(folder(QStringLiteral("n"), path)).toVariantMap());
+
+        QCOMPARE(folderIDs(), (QStringList{"f1", "f2", "n"}));
+        QVERIFY(config()->GetFolderByID(QStringLiteral("n"))->drive);
+        QFile ignoreFile(path + QStringLiteral("/.cvignore"));
+        QVERIFY(ignoreFile.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(ignoreFile.readAll()), config()->ignoredFilesList);
+    }
+
+    void replaceFolder() {
+        const QString path = diskPath("Moved");
+        QVERIFY(QDir().mkpath(path));
+        QJsonObject changed = folder(QStringLiteral("f1"), path, {kDeviceB});
+        changed.insert(QStringLiteral("label"), QStringLiteral("Changed"));
+        const auto old = config()->GetFolderByID(QStringLiteral("f1"));
+
+        config()->ReplaceFolder(changed.toVariantMap());
+
+        QCOMPARE(folderIDs(), (QStringList{"f1", "f2"}));
+        const auto replaced = config()->GetFolderByID(QStringLiteral("f1"));
+        QVERIFY(replaced != old);
+        QCOMPARE(config()->folders.constFirst(), replaced);
+        QCOMPARE(replaced->label, QStringLiteral("Changed"));
+        QVERIFY(replaced->drive);
+        QVERIFY(exists(path + QStringLiteral("/.cvignore")));
+
+        const QString elsewhere = diskPath("Elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        config()->ReplaceFolder(
+            QJsonObject(folder(QStringLiteral("none"), elsewhere)).toVariantMap());
+        QCOMPARE(folderIDs(), (QStringList{"f1", "f2"}));
+        QVERIFY(!exists(elsewhere + QStringLiteral("/.cvignore")));
+    }
+
+    // The marks of a folder go with it, unless another folder keeps the path: then they stay
+    // and the marker file is put back after the daemon has dropped the folder.
+    void deletedFolderMarks() {
+        const QString shared = diskPath("Two");
+        config()->AddNewFolderSilent(
+            QJsonObject(folder(QStringLiteral("f3"), shared)).toVariantMap());
+        config()->AddcvignoreToAllFolders();
+        QVERIFY(exists(diskPath("One/.cvignore")));
+        QVERIFY(exists(shared + QStringLiteral("/.cvignore")));
+
+        QElapsedTimer clock;
+        clock.start();
+        config()->DeleteFolder(QStringLiteral("f1"));
+        config()->DeleteFolder(QStringLiteral("f2"));
+
+        QVERIFY(!config()->HasFolderWithID(QStringLiteral("f1")));
+        QVERIFY(!config()->HasFolderWithID(QStringLiteral("f2")));
+        QVERIFY(!exists(diskPath("One/.cvignore")));
+        QVERIFY(exists(shared + QStringLiteral("/.cvignore")));
+        QVERIFY(!exists(shared + QStringLiteral("/.cvfolder")));
+        QTRY_VERIFY_WITH_TIMEOUT(exists(shared + QStringLiteral("/.cvfolder")), 5000);
+        QVERIFY(clock.elapsed() >= 2800);
+        QVERIFY(!exists(diskPath("One/.cvfolder")));
+
+        config()->RemovecvignoreFromAllFolders();
+        QVERIFY(!exists(shared + QStringLiteral("/.cvignore")));
+    }
+
+    void addNewDeviceSharesTheListedFolders() {
+        config()->AddNewDevice(kDeviceC, QStringLiteral("New"), {"f1", "none"});
+        QCOMPARE(shareIDs("f1"), (QStringList{kDeviceA, kDeviceC}));
+        QCOMPARE(config()->GetFolderByID("f1")->devices.constLast().introducedBy, QString());
+        QCOMPARE(config()->GetDeviceNameForID(kDeviceC), QStringLiteral("New"));
+        // The notification, sent before the post, already has the new device.
+        QCOMPARE(mRecorder.lastIDs("devices", "deviceID"),
+                 (QStringList{kDeviceA, kDeviceB, kDeviceC}));
+    }
+
+    void sharingKeepsAnExistingShare() {
+        config()->GetFolderByID("f2")->devices[1].introducedBy = kDeviceB;
+        config()->AddDeviceToFolders({"f2", "f1", "none"}, kDeviceA.toLower(), kDeviceC);
+        QCOMPARE(shareIDs("f2"), (QStringList{kDeviceB, kDeviceA, kDeviceC}));
+        QCOMPARE(config()->GetFolderByID("f2")->devices.at(1).introducedBy, kDeviceB);
+
+        config()->RemoveDeviceFromFolders({"f2", "none"}, kDeviceB);
+        QCOMPARE(shareIDs("f2"), (QStringList{kDeviceA, kDeviceC}));
+        QCOMPARE(shareIDs("f1"), QStringList{kDeviceA});
+    }
+
+    void deleteDeviceUnsharesEveryFolder() {
+        config()->DeleteDevice(kDeviceA);
+        QCOMPARE(shareIDs("f1"), QStringList());
+        QCOMPARE(shareIDs("f2"), (QStringList{kDeviceB, kDeviceC}));
+        QVERIFY(!config()->HasDeviceWithID(kDeviceA));
+        QCOMPARE(config()->devices.size(), 1);
+
+        config()->DeleteDevice(kDeviceC);
+        QCOMPARE(shareIDs("f2"), QStringList{kDeviceB});
+        QVERIFY(config()->DeviceIsIgnored(kDeviceC));
+    }
+
+    void updateDeviceIDRenamesItsShares() {
+        const auto device = config()->GetDeviceByID(kDeviceA);
+        config()->UpdateDeviceID(kDeviceA, kDeviceC);
+
+        QCOMPARE(device->deviceID, kDeviceC);
+        QCOMPARE(config()->GetDeviceByID(kDeviceC), device);
+        QVERIFY(!config()->HasDeviceWithID(kDeviceA));
+        QCOMPARE(shareIDs("f1"), QStringList{kDeviceC});
+        QCOMPARE(shareIDs("f2"), (QStringList{kDeviceB, kDeviceC, kDeviceC}));
+        QVERIFY(config()->DeviceIsIgnored(kDeviceC));
+        QVERIFY(!config()->DeviceIsIgnored(kDeviceA));
+
+        config()->UpdateDeviceName(kDeviceC.toLower(), QStringLiteral("Renamed"));
+        QCOMPARE(device->name, QStringLiteral("Renamed"));
+        config()->SetDeviceNameForID(kDeviceC.toLower(), QStringLiteral("Not found"));
+        QCOMPARE(device->name, QStringLiteral("Renamed"));
+    }
+
+    void ignoreAndUnignore() {
+        config()->ignoredDevices = {kDeviceC, kDeviceA, kDeviceC};
+        config()->UnIgnoreDevice(kDeviceC);
+        QCOMPARE(config()->ignoredDevices, (QStringList{kDeviceA, kDeviceC}));
+        QVERIFY(!config()->DeviceIsIgnored(kDeviceC));
+        config()->UnIgnoreDevice(kDeviceC);
+        QCOMPARE(config()->ignoredDevices, (QStringList{kDeviceA, kDeviceC}));
+
+        config()->IgnoreFolder(QStringLiteral("f9"));
+        config()->IgnoreFolder(QStringLiteral("f9"));
+        QCOMPARE(config()->ignoredFolders, (QStringList{"gone", "f9"}));
+        QVERIFY(config()->FolderIsIgnored(QStringLiteral("f9")));
+    }
+
+    void askUserRemoveFolder_data() {
+        QTest::addColumn<QString>("folderID");
+        QTest::addColumn<bool>("onDisk");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("question");  // empty: none is asked
+
+        QTest::newRow("no such folder") << "none" << true << true << QString();
+        QTest::newRow("on disk, confirmed") << "f1" << true << true << kRemoveFolderWarningText();
+        QTest::newRow("on disk, cancelled") << "f1" << true << false << kRemoveFolderWarningText();
+        QTest::newRow("not on disk, confirmed")
+            << "f1" << false << true << "This will remove the folder from corvel.";
+    }
+
+    void askUserRemoveFolder() {
+        QFETCH(QString, folderID);
+        QFETCH(bool, onDisk);
+        QFETCH(bool, answer);
+        QFETCH(QString, question);
+        if (!onDisk) {
+            QVERIFY(QDir(diskPath("One")).removeRecursively());
+        }
+        TestSupport::RecordingPresenter presenter;
+        presenter.answers = {answer};
+
+        const bool removed = AskUserRemoveFolder(folderID);
+
+        QCOMPARE(removed, answer && !question.isEmpty());
+        QCOMPARE(config()->HasFolderWithID(QStringLiteral("f1")), !removed);
+        QCOMPARE(presenter.shown.size(), question.isEmpty() ? 0 : 1);
+        if (!question.isEmpty()) {
+            const auto& shown = presenter.shown.constFirst();
+            QCOMPARE(shown.message, question);
+            QCOMPARE(shown.actionText, kOk());
+            QCOMPARE(shown.cancelText, kCancelLS());
+            QCOMPARE(shown.type, AlertType::Info);
+        }
+        QCOMPARE(mRecorder.received.size(), removed ? 1 : 0);
+    }
+
+    void askUserRemoveDevice_data() {
+        QTest::addColumn<QString>("deviceID");
+        QTest::addColumn<bool>("answer");
+
+        QTest::newRow("confirmed") << kDeviceA << true;
+        QTest::newRow("cancelled") << kDeviceA << false;
+        QTest::newRow("no such device, confirmed") << kDeviceC << true;
+    }
+
+    void askUserRemoveDevice() {
+        QFETCH(QString, deviceID);
+        QFETCH(bool, answer);
+        TestSupport::RecordingPresenter presenter;
+        presenter.answers = {answer};
+
+        QCOMPARE(AskUserRemoveDevice(deviceID), answer);
+
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown.constFirst().message, kDeleteDeviceWarningText());
+        QCOMPARE(presenter.shown.constFirst().type, AlertType::Info);
+        QCOMPARE(config()->HasDeviceWithID(kDeviceA), !answer || deviceID != kDeviceA);
+        // Confirmed, the lists are told and the daemon is sent the model, device or not.
+        QCOMPARE(mRecorder.received.size(), answer ? 1 : 0);
+        QCOMPARE(config()->state(), answer ? States::Busy : States::Idle);
+    }
+};
+
+CORVEL_TEST_MAIN(EditingTest)
+#include "tst_editing.moc"

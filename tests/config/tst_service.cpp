@@ -1,0 +1,343 @@
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QtTest>
+
+#include "config/configuration.h"
+#include "config/configurationsync.h"
+#include "core/app.h"
+#include "core/logger.h"
+#include "daemon/daemonaddress.h"
+#include "platform/debugoutput.h"
+#include "tests/config/servicetestsupport.h"
+#include "tests/support/testmain.h"
+
+using namespace Corvel;
+using namespace ServiceTestSupport;
+
+namespace {
+
+const QString kConfigPath = QStringLiteral("/rest/system/config");
+const QString kInSyncPath = QStringLiteral("/rest/system/config/insync");
+const QString kPostConfig = QStringLiteral("POST /rest/system/config");
+const QString kGetConfig = QStringLiteral("GET /rest/system/config");
+const QString kGetInSync = QStringLiteral("GET /rest/system/config/insync");
+const QString kPostRestart = QStringLiteral("POST /rest/system/restart");
+
+ConfigurationSync* syncCheck() {
+    return ConfigurationSync::GetInstance();
+}
+
+QStringList ignoredIn(const QJsonObject& doc) {
+    QStringList ids;
+    for (const QJsonValue& id : doc.value(QStringLiteral("ignoredDevices")).toArray()) {
+        ids << id.toString();
+    }
+    return ids;
+}
+
+}  // namespace
+
+class ServiceTest : public QObject {
+    Q_OBJECT
+
+private:
+    DaemonFixture mFixture;
+    StandIn::Daemon& mDaemon = mFixture.daemon;
+    Recorder mRecorder;
+    QStringList mDebugLines;
+
+    void waitForSettled() {
+        // Replies still on their way arrive within this; then nothing is in flight or due.
+        QTest::qWait(100);
+        QVERIFY(settle());
+    }
+
+private slots:
+    void initTestCase() {
+        Platform::DebugOutput::SetRecorder([this](const QString& line) { mDebugLines << line; });
+        config()->RegisterObserver(&mRecorder);
+    }
+
+    void init() {
+        QVERIFY(mFixture.start());
+        corvelApp->IsClosing = false;
+        mDaemon.setPostNeedsRestart(false);
+        mFixture.load(document({folder(QStringLiteral("f1"), QStringLiteral("/data/One"))},
+                               {device(kDeviceA), device(kDeviceB)}));
+        mRecorder.received.clear();
+        mDebugLines.clear();
+    }
+
+    void cleanup() {
+        mDaemon.clearScripts();
+        corvelApp->IsClosing = false;
+        waitForSettled();
+    }
+
+    void fetchReadsAndNotifies() {
+        mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        config()->RequestConfiguration();
+        config()->RequestConfiguration();  // dropped: one fetch at a time
+        QTRY_COMPARE(mRecorder.received.size(), 1);
+
+        QCOMPARE(mRecorder.lastIDs("folders", "id"), (QStringList{"f1", "f2"}));
+        QVERIFY(config()->HasFolderWithID(QStringLiteral("f2")));
+        QCOMPARE(mFixture.requestLines(), QStringList{kGetConfig});
+        const StandIn::Request request = mDaemon.requests().constFirst();
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.headerSpelling("x-api-key"), QByteArray("X-API-Key"));
+        QCOMPARE(request.header("X-API-Key"), mDaemon.apiKey().toUtf8());
+    }
+
+    // What the client does not know of the daemon's document goes back unchanged.
+    void postKeepsWhatTheClientDoesNotKnow() {
+        QJsonObject doc = mDaemon.config();
+        const QJsonObject defaults{
+            {QStringLiteral("device"), QJsonObject{{"autoAcceptFolders", 1}}}};
+        doc.insert(QStringLiteral("defaults"), defaults);
+        mDaemon.setConfig(doc);
+        mDaemon.setFolderValue(QStringLiteral("f1"), QStringLiteral("fsWatcherDelayS"), 7);
+        mDaemon.setDeviceValue(kDeviceA, QStringLiteral("maxRequestKiB"), 64);
+        config()->RequestConfiguration();
+        QTRY_COMPARE(mRecorder.received.size(), 1);
+
+        config()->IgnoreDevice(kDeviceC);
+        QTRY_COMPARE(mFixture.configPosts().size(), 1);
+        const QJsonObject posted = mFixture.configPosts().constFirst().json().object();
+        QCOMPARE(mFixture.configPosts().constFirst().header("Content-Type"),
+                 QByteArray("application/json"));
+        QStringList keys = posted.keys();
+        QCOMPARE(keys, (QStringList{"defaults", "devices", "folders", "gui", "ignoredDevices",
+                                    "ignoredFolders", "options", "version"}));
+        QCOMPARE(posted.value(QStringLiteral("defaults")), QJsonValue(defaults));
+        QCOMPARE(posted.value(QStringLiteral("folders"))[0][QStringLiteral("fsWatcherDelayS")],
+                 QJsonValue(7));
+        QCOMPARE(posted.value(QStringLiteral("devices"))[0][QStringLiteral("maxRequestKiB")],
+                 QJsonValue(64));
+        QCOMPARE(ignoredIn(posted), QStringList{kDeviceC});
+    }
+
+    // Edit -> notify -> post -> in-sync check -> reload, or restart when not in sync.
+    void editRoad_data() {
+        QTest::addColumn<bool>("needsRestart");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<int>("notifications");
+
+        QTest::newRow("in sync") << false << QStringList{kPostConfig, kGetInSync, kGetConfig} << 2;
+        QTest::newRow("not in sync")
+            << true << QStringList{kPostConfig, kGetInSync, kPostRestart} << 1;
+    }
+
+    void editRoad() {
+        QFETCH(bool, needsRestart);
+        QFETCH(QStringList, requests);
+        QFETCH(int, notifications);
+        mDaemon.setPostNeedsRestart(needsRestart);
+
+        config()->IgnoreDevice(kDeviceC);
+        // The lists redraw before the daemon has been asked.
+        QCOMPARE(mRecorder.received.size(), 1);
+        QCOMPARE(mRecorder.received.constFirst().value("ignoredDevices").toList(),
+                 QVariantList{kDeviceC});
+        QCOMPARE(mFixture.requestLines(), QStringList());
+
+        QTRY_COMPARE(mFixture.requestLines(), requests);
+        waitForSettled();
+        QCOMPARE(mFixture.requestLines(), requests);
+        QCOMPARE(mRecorder.received.size(), notifications);
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        QCOMPARE(mDaemon.restartCount(), needsRestart ? 1 : 0);
+        QCOMPARE(config()->inSyncCount(), qint64(0));
+        const StandIn::Request check = mDaemon.requestsTo(kInSyncPath).constFirst();
+        QCOMPARE(check.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(check.header("X-API-Key"), mDaemon.apiKey().toUtf8());
+    }
+
+    void twoQuickEditsBothArrive() {
+        config()->IgnoreDevice(kDeviceC);
+        config()->UpdateDeviceName(kDeviceA, QStringLiteral("Renamed"));
+        config()->PostConfiguration();
+        waitForSettled();
+
+        QCOMPARE(mFixture.configPosts().size(), 2);
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        QCOMPARE(
+            mDaemon.config().value(QStringLiteral("devices"))[0][QStringLiteral("name")].toString(),
+            QStringLiteral("Renamed"));
+        QCOMPARE(config()->GetDeviceNameForID(kDeviceA), QStringLiteral("Renamed"));
+    }
+
+    // A fetch answered while an edit waits to be posted must not take the edit back.
+    void fetchedDocumentWaitsForThePendingPost() {
+        mDaemon.script("GET", kConfigPath, {.status = {}, .body = {}, .delayMs = 300});
+        config()->RequestConfiguration();
+        config()->IgnoreDevice(kDeviceC);
+        QTRY_COMPARE(mFixture.configPosts().size(), 1);
+        waitForSettled();
+
+        QVERIFY(config()->DeviceIsIgnored(kDeviceC));
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        for (const QVariantMap& notified : std::as_const(mRecorder.received)) {
+            QCOMPARE(notified.value("ignoredDevices").toList(), QVariantList{kDeviceC});
+        }
+        QCOMPARE(mFixture.requestLines(),
+                 (QStringList{kGetConfig, kPostConfig, kGetInSync, kGetConfig}));
+    }
+
+    void rejectedPostIsLoggedAndReloaded() {
+        mDaemon.script("POST", kConfigPath, {.status = 500, .body = "invalid folder path"});
+        const qsizetype logStart = corvelApp->logging->History().size();
+
+        config()->IgnoreDevice(kDeviceC);
+        QTRY_COMPARE(mFixture.requestLines(), (QStringList{kPostConfig, kGetConfig}));
+        waitForSettled();
+
+        // The window shows what the daemon really holds.
+        QVERIFY(!config()->DeviceIsIgnored(kDeviceC));
+        QCOMPARE(mRecorder.received.constLast().value("ignoredDevices").toList(), QVariantList());
+        const QList<LogEntry>& history = corvelApp->logging->History();
+        QCOMPARE(history.size(), logStart + 1);
+        QCOMPARE(history.constLast().mSeverity, LogLevels::Warning);
+        QVERIFY(history.constLast().mMessage.contains(QStringLiteral("500")));
+    }
+
+    void failedRequestReachesObservers() {
+        mDaemon.close();
+        config()->RequestConfiguration();
+        QTRY_COMPARE(mRecorder.received.size(), 1);
+        const QVariantMap error = mRecorder.received.constFirst();
+        QCOMPARE(error.keys(), QStringList{"error"});
+        QCOMPARE(error.value("error").toMap().value("class").toString(),
+                 QStringLiteral("Configuration"));
+        QCOMPARE(error.value("error").toMap().value("number").toLongLong(),
+                 qint64(QNetworkReply::ConnectionRefusedError));
+
+        // Nothing is stuck: the next request is sent.
+        config()->RequestConfiguration();
+        QTRY_COMPARE(mRecorder.received.size(), 2);
+        QVERIFY(mFixture.start());
+    }
+
+    void nothingLeavesBeforeTheFirstReading() {
+        Configuration fresh;
+        Recorder recorder;
+        fresh.RegisterObserver(&recorder);
+        fresh.PostConfiguration();
+        fresh.ForceNotifyObservers();
+        QCOMPARE(fresh.state(), States::Idle);
+        QCOMPARE(recorder.received.size(), 0);
+        QTest::qWait(100);
+        QCOMPARE(mFixture.requestLines(), QStringList());
+    }
+
+    void inSyncAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("debugLines");
+        QTest::addColumn<QStringList>("requests");
+
+        const QStringList check{kGetInSync};
+        const QString invalid = ConfigurationSync::kInvalidResponseReturned();
+        const QString failed = ConfigurationSync::kRequestForInsyncFailed();
+        QTest::newRow("in sync") << 200 << QByteArray(R"({"configInSync": true})") << QStringList()
+                                 << QStringList{kGetInSync, kGetConfig};
+        QTest::newRow("not in sync") << 200 << QByteArray(R"({"configInSync": false})")
+                                     << QStringList() << QStringList{kGetInSync, kPostRestart};
+        QTest::newRow("no answer in it")
+            << 200 << QByteArray("{}") << QStringList{invalid} << check;
+        QTest::newRow("not JSON") << 200 << QByteArray("yes") << QStringList() << check;
+        QTest::newRow("an array") << 200 << QByteArray("[true]") << QStringList() << check;
+        QTest::newRow("a text") << 200 << QByteArray(R"({"configInSync": "true"})") << QStringList()
+                                << check;
+        QTest::newRow("null") << 200 << QByteArray(R"({"configInSync": null})") << QStringList()
+                              << check;
+        QTest::newRow("500") << 500 << QByteArray("database locked")
+                             << QStringList{failed + " database locked"} << check;
+        QTest::newRow("500, not UTF-8")
+            << 500 << QByteArray("\xff") << QStringList{invalid, "*", failed + ' '} << check;
+        QTest::newRow("404") << 404 << QByteArray() << QStringList{failed + "404"} << check;
+    }
+
+    void inSyncAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, debugLines);
+        QFETCH(QStringList, requests);
+        mDaemon.script("GET", kInSyncPath, {.status = status, .body = body});
+        mDaemon.script("POST", QStringLiteral("/rest/system/restart"), {.status = 200, .body = {}});
+
+        syncCheck()->RequestInsync();
+        QTRY_COMPARE(mFixture.requestLines(), requests);
+        waitForSettled();
+        QCOMPARE(mFixture.requestLines(), requests);
+        QCOMPARE(config()->inSyncCount(), qint64(0));
+        QCOMPARE(mDebugLines.size(), debugLines.size());
+        for (qsizetype i = 0; i < debugLines.size(); ++i) {
+            if (debugLines.at(i) != QStringLiteral("*")) {
+                QCOMPARE(mDebugLines.at(i), debugLines.at(i));
+            }
+        }
+    }
+
+    // A failed check is asked again after a pause that doubles, not in a tight loop. (Qt may
+    // fire a timer up to 5% early.)
+    void failedCheckIsRetriedLater() {
+        mDaemon.script("GET", kInSyncPath, {.status = 200, .body = "{\"configInSync\": \"\xff\"}"},
+                       2);
+        QElapsedTimer clock;
+        clock.start();
+        syncCheck()->RequestInsync();
+        QTRY_COMPARE(config()->inSyncCount(), qint64(1));
+        QCOMPARE(config()->inSyncRetryDelay(), 1000);
+        QCOMPARE(mDebugLines.constFirst(), ConfigurationSync::kInvalidResponseReturned());
+        QCOMPARE(mRecorder.received.size(), 0);  // the configuration's observers hear nothing
+
+        QTRY_COMPARE_WITH_TIMEOUT(config()->inSyncCount(), qint64(2), 3000);
+        QVERIFY(clock.elapsed() >= 950);
+        QCOMPARE(config()->inSyncRetryDelay(), 2000);
+        QCOMPARE(mDaemon.requestsTo(kInSyncPath).size(), 2);
+
+        // The third check is answered: in sync, so the configuration is read again.
+        QTRY_COMPARE_WITH_TIMEOUT(mRecorder.received.size(), 1, 4000);
+        QVERIFY(clock.elapsed() >= 2850);
+        QCOMPARE(mDaemon.requestsTo(kInSyncPath).size(), 3);
+
+        // A post the daemon takes starts counting anew.
+        config()->PostConfiguration();
+        QTRY_COMPARE(config()->inSyncCount(), qint64(0));
+    }
+
+    void noDaemonNoTightLoop() {
+        mDaemon.close();
+        syncCheck()->RequestInsync();
+        QTRY_COMPARE(config()->inSyncCount(), qint64(1));
+        QTest::qWait(500);
+        QCOMPARE(config()->inSyncCount(), qint64(1));
+
+        // Once quitting has begun the retry sends nothing and tells nobody.
+        corvelApp->IsClosing = true;
+        QTest::qWait(700);
+        QCOMPARE(syncCheck()->state(), States::Idle);
+        QCOMPARE(config()->inSyncCount(), qint64(1));
+        syncCheck()->RequestInsync();
+        QCOMPARE(syncCheck()->state(), States::Idle);
+        QVERIFY(mFixture.start());
+    }
+
+    // A check asked for while one is on its way follows it, so each post the daemon takes
+    // is checked.
+    void checkAskedForWhileOneIsInFlightFollows() {
+        mDaemon.script("GET", kInSyncPath, {.status = {}, .body = {}, .delayMs = 200});
+        syncCheck()->RequestInsync();
+        syncCheck()->RequestInsync();
+        syncCheck()->RequestInsync();
+        QTRY_COMPARE(mDaemon.requestsTo(kInSyncPath).size(), 1);
+        QTRY_COMPARE(mDaemon.requestsTo(kInSyncPath).size(), 2);
+        waitForSettled();
+        QCOMPARE(mDaemon.requestsTo(kInSyncPath).size(), 2);
+    }
+};
+
+CORVEL_TEST_MAIN(ServiceTest)
+#include "tst_service.moc"
