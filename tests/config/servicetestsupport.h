@@ -41,6 +41,23 @@ inline Corvel::Configuration* config() {
     return Corvel::Configuration::GetInstance();
 }
 
+// The IDs of the model's lists, in list order.
+inline QStringList folderIDs() {
+    QStringList ids;
+    for (const auto& folder : config()->folders) {
+        ids << folder->id;
+    }
+    return ids;
+}
+
+inline QStringList deviceIDs() {
+    QStringList ids;
+    for (const auto& device : config()->devices) {
+        ids << device->deviceID;
+    }
+    return ids;
+}
+
 // A document in the daemon's shape: the stand-in's own sections, with these folders and
 // devices.
 inline QJsonObject document(const QList<QJsonObject>& folders, const QList<QJsonObject>& devices,

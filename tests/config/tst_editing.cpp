@@ -27,14 +27,6 @@ QStringList shareIDs(const QString& folderID) {
     return ids;
 }
 
-QStringList folderIDs() {
-    QStringList ids;
-    for (const auto& folder : config()->folders) {
-        ids << folder->id;
-    }
-    return ids;
-}
-
 // Notes whether the configuration had a request in flight as each notification came.
 class OrderRecorder : public Recorder {
 public:

@@ -20,22 +20,6 @@ QByteArray bytes(const QJsonObject& doc) {
     return QJsonDocument(doc).toJson();
 }
 
-QStringList folderIDs() {
-    QStringList ids;
-    for (const auto& folder : config()->folders) {
-        ids << folder->id;
-    }
-    return ids;
-}
-
-QStringList deviceIDs() {
-    QStringList ids;
-    for (const auto& device : config()->devices) {
-        ids << device->deviceID;
-    }
-    return ids;
-}
-
 QList<LogEntry> warningsSince(qsizetype start) {
     const QList<LogEntry>& history = corvelApp->logging->History();
     QList<LogEntry> warnings;
