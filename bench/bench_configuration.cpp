@@ -1,0 +1,149 @@
+// Reads a large daemon configuration into the model, notifies an observer and writes the
+// model back as the JSON of a post, beside a bare QJsonDocument parse and write of the same
+// bytes. Prints both times and their ratio, once for folders whose paths lie on a real
+// volume (each folder's volume is looked up as it is read) and once for folders without a
+// path, which shows what the volume lookups cost.
+//
+//     build/bench/bench_configuration [rounds]
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+
+#include "config/configuration.h"
+#include "core/app.h"
+#include "tests/support/standin/daemon.h"
+
+namespace {
+
+constexpr int kFolders = 5000;
+constexpr int kDevices = 1000;
+constexpr int kSharesPerFolder = 3;
+
+QString deviceID(int index) {
+    // Eight groups of seven characters, the last group numbering the device.
+    QString id;
+    for (int group = 0; group < 7; ++group) {
+        id += QStringLiteral("ABCDEFG-");
+    }
+    return id + QStringLiteral("%1").arg(index, 7, 10, QLatin1Char('0'));
+}
+
+// The entries the daemon writes, with keys of a newer daemon that the client keeps.
+QJsonObject deviceEntry(int index) {
+    QJsonObject device =
+        StandIn::Daemon::DeviceEntry(deviceID(index), QStringLiteral("Device %1").arg(index));
+    device.insert(QStringLiteral("autoAcceptFolders"), false);
+    device.insert(QStringLiteral("maxSendKbps"), 0);
+    return device;
+}
+
+// An empty root gives folders without a path.
+QJsonObject folderEntry(int index, const QString& root) {
+    QStringList shares;
+    for (int share = 0; share < kSharesPerFolder; ++share) {
+        shares << deviceID((index * kSharesPerFolder + share) % kDevices);
+    }
+    const QString id = QStringLiteral("fld%1-bench").arg(index, 5, 10, QLatin1Char('0'));
+    QJsonObject folder =
+        StandIn::Daemon::FolderEntry(id, QStringLiteral("Folder %1").arg(index),
+                                     root.isEmpty() ? QString() : QDir(root).filePath(id), shares);
+    folder.insert(QStringLiteral("fsWatcherEnabled"), true);
+    folder.insert(QStringLiteral("fsWatcherDelayS"), 10);
+    folder.insert(QStringLiteral("markerName"), QStringLiteral(".cvfolder"));
+    return folder;
+}
+
+QByteArray generatedDocument(const QString& root) {
+    QJsonArray folders;
+    for (int i = 0; i < kFolders; ++i) {
+        folders << folderEntry(i, root);
+    }
+    QJsonArray devices;
+    for (int i = 0; i < kDevices; ++i) {
+        devices << deviceEntry(i);
+    }
+    const QJsonObject document{
+        {QStringLiteral("version"), 37},
+        {QStringLiteral("folders"), folders},
+        {QStringLiteral("devices"), devices},
+        {QStringLiteral("gui"), QJsonObject{{QStringLiteral("enabled"), true},
+                                            {QStringLiteral("apiKey"), QStringLiteral("bench")}}},
+        {QStringLiteral("options"),
+         QJsonObject{{QStringLiteral("listenAddresses"), QJsonArray{QStringLiteral("default")}}}},
+        {QStringLiteral("ignoredDevices"), QJsonArray{}},
+        {QStringLiteral("ignoredFolders"), QJsonArray{}},
+    };
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+}
+
+class CountingObserver : public Corvel::ObserverInterface {
+public:
+    qsizetype folders = 0;
+    void Update(const QVariantMap& data) override {
+        folders = data.value(QStringLiteral("folders")).toList().size();
+    }
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void measure(const QString& title, const QByteArray& bytes, int rounds, QTextStream& out) {
+    Corvel::Configuration* config = Corvel::Configuration::GetInstance();
+    CountingObserver observer;
+    config->RegisterObserver(&observer);
+
+    QList<double> modelTimes;
+    QList<double> bareTimes;
+    qsizetype written = 0;
+    qsizetype bareWritten = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        config->ParseGetRequest(200, bytes);
+        written = config->GetJson().size();
+        modelTimes << clock.nsecsElapsed() / 1e6;
+
+        clock.restart();
+        bareWritten = QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact).size();
+        bareTimes << clock.nsecsElapsed() / 1e6;
+    }
+    if (observer.folders != kFolders || config->folderCount() != kFolders || bareWritten == 0) {
+        out << title << ": the configuration was not read whole\n";
+        return;
+    }
+    const double model = median(modelTimes);
+    const double bare = median(bareTimes);
+    out << title << ": " << bytes.size() << " bytes read, " << written << " bytes written\n";
+    out << "  model (read, notify, write JSON): " << QString::number(model, 'f', 1) << " ms\n";
+    out << "  bare QJsonDocument parse + write: " << QString::number(bare, 'f', 1) << " ms\n";
+    out << "  ratio: " << QString::number(model / bare, 'f', 2) << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    App app(argc, argv);
+    app.initLogging();
+    app.config = Corvel::Configuration::GetInstance();
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
+
+    QTextStream out(stdout);
+    out << kFolders << " folders (" << kSharesPerFolder << " shares each), " << kDevices
+        << " devices; median of " << rounds << " rounds\n";
+    const QTemporaryDir root;
+    measure(QStringLiteral("folders on a real volume"), generatedDocument(root.path()), rounds,
+            out);
+    measure(QStringLiteral("folders without a path"), generatedDocument(QString()), rounds, out);
+    return 0;
+}
