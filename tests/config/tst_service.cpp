@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/logger.h"
 #include "daemon/daemonaddress.h"
+#include "daemon/eventcursor.h"
 #include "platform/debugoutput.h"
 #include "tests/config/servicetestsupport.h"
 #include "tests/support/testmain.h"
@@ -134,6 +135,7 @@ private slots:
         QFETCH(QStringList, requests);
         QFETCH(int, notifications);
         mDaemon.setPostNeedsRestart(needsRestart);
+        mEventsLastID = 41;
 
         config()->IgnoreDevice(kDeviceC);
         // The lists redraw before the daemon has been asked.
@@ -148,6 +150,8 @@ private slots:
         QCOMPARE(mRecorder.received.size(), notifications);
         QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
         QCOMPARE(mDaemon.restartCount(), needsRestart ? 1 : 0);
+        // A restarted daemon numbers its events from 1 again.
+        QCOMPARE(mEventsLastID, needsRestart ? 0 : 41);
         QCOMPARE(config()->inSyncCount(), qint64(0));
         const StandIn::Request check = mDaemon.requestsTo(kInSyncPath).constFirst();
         QCOMPARE(check.header("Accept"), QByteArray("application/json"));
