@@ -216,7 +216,7 @@ private slots:
         QFETCH(bool, partnerKnown);
         QFETCH(QStringList, expected);
         if (partnerKnown) {
-            corvelApp->initialDevice = std::make_shared<Device>(kDeviceC, "Tidewell");
+            corvelApp->initialDevice = std::make_shared<Device>(kDeviceC, "Partner");
         }
         QList<QJsonObject> devices;
         for (const QString& id : daemonDevices) {
