@@ -277,7 +277,7 @@ QVariantMap Configuration::GetDict() const {
 }
 
 QByteArray Configuration::GetJson() const {
-    return QJsonDocument(QJsonObject::fromVariantMap(GetDict())).toJson(QJsonDocument::Compact);
+    return QJsonDocument(Json::ToJsonObject(GetDict())).toJson(QJsonDocument::Compact);
 }
 
 QVariantList Configuration::GetIgnoredDevicesArray() const {

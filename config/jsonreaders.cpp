@@ -1,5 +1,6 @@
 #include "config/jsonreaders.h"
 
+#include <QJsonArray>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -134,6 +135,45 @@ QVariantMap ReadObject(const QVariant& value, const QString& key) {
         wrongKind(key, "an object");
     }
     return value.toMap();
+}
+
+namespace {
+
+QJsonValue toJsonValue(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::QVariantMap:
+            return ToJsonObject(value.toMap());
+        case QMetaType::QVariantList: {
+            QJsonArray array;
+            for (const QVariant& element : value.toList()) {
+                array.append(toJsonValue(element));
+            }
+            return array;
+        }
+        case QMetaType::QStringList:
+            return QJsonArray::fromStringList(value.toStringList());
+        case QMetaType::QString:
+            return value.toString();
+        case QMetaType::Bool:
+            return value.toBool();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::Double:
+            return value.toDouble();
+        default:  // what the records do not make themselves goes the general way
+            return QJsonValue::fromVariant(value);
+    }
+}
+
+}  // namespace
+
+QJsonObject ToJsonObject(const QVariantMap& dict) {
+    QJsonObject object;
+    for (auto it = dict.constBegin(); it != dict.constEnd(); ++it) {
+        object.insert(it.key(), toJsonValue(it.value()));
+    }
+    return object;
 }
 
 QVariantList ToArray(const QStringList& texts) {

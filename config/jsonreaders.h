@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,6 +28,11 @@ QVariantMap ReadObject(const QVariant& value, const QString& key);
 
 // A list of texts in the form the JSON writer turns into an array of strings.
 QVariantList ToArray(const QStringList& texts);
+
+// The JSON object of a dictionary built from the records: the same result as
+// QJsonObject::fromVariantMap for the kinds the records hold, at a fraction of its cost,
+// which a configuration of thousands of folders pays at every post.
+QJsonObject ToJsonObject(const QVariantMap& dict);
 
 }  // namespace Json
 

@@ -85,6 +85,8 @@ private slots:
         QCOMPARE(keys, (QStringList{"defaults", "devices", "folders", "gui", "ignoredDevices",
                                     "ignoredFolders", "options", "pendingDevices", "version"}));
         const QJsonObject json = QJsonObject::fromVariantMap(written);
+        // The post carries the dictionary exactly as Qt's own conversion would write it.
+        QCOMPARE(QJsonDocument::fromJson(config()->GetJson()).object(), json);
         QCOMPARE(json.value(QStringLiteral("defaults")), QJsonValue(defaults));
         QVERIFY(json.value(QStringLiteral("pendingDevices")).isNull());
         QCOMPARE(json.value(QStringLiteral("version")).toInteger(), qint64(37));
