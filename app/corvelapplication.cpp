@@ -1,5 +1,6 @@
 #include "app/corvelapplication.h"
 
+#include "config/configuration.h"
 #include "daemon/daemonaddress.h"
 #include "daemon/daemoninstaller.h"
 
@@ -25,4 +26,5 @@ void CorvelApplication::Event_Open() {
     Corvel::mSSL = false;
 
     Corvel::mDebuggingEnabled = true;
+    config = Corvel::Configuration::GetInstance();
 }
