@@ -13,7 +13,10 @@ namespace TestSupport {
 class IsolatedEnvironment {
 public:
     IsolatedEnvironment() {
-        Q_ASSERT(mHome.isValid());
+        // Without its own folders a test would work in the user's: stop in every build type.
+        if (!mHome.isValid()) {
+            qFatal("No temporary folder for the test: %s", qPrintable(mHome.errorString()));
+        }
         qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_CACHE_HOME", mHome.filePath(QStringLiteral("cache")).toUtf8());
