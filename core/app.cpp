@@ -49,13 +49,6 @@ std::terminate_handler gPreviousTerminate = nullptr;
     std::abort();
 }
 
-QString demangled(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> text(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return QString::fromLocal8Bit(status == 0 && text ? text.get() : name);
-}
-
 struct ThrownObject {
     QString className;  // with its namespace, "Corvel::IOException"
     QStringList stack;  // only our own exceptions carry the stack of where they were made
@@ -65,12 +58,12 @@ ThrownObject describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Corvel::RuntimeException& thrown) {
-        return {demangled(typeid(thrown).name()), thrown.Stack()};
+        return {Corvel::DemangledName(typeid(thrown).name()), thrown.Stack()};
     } catch (const std::exception& thrown) {
-        return {demangled(typeid(thrown).name()), {}};
+        return {Corvel::DemangledName(typeid(thrown).name()), {}};
     } catch (...) {
         const std::type_info* type = abi::__cxa_current_exception_type();
-        return {type ? demangled(type->name()) : QStringLiteral("unknown"), {}};
+        return {type ? Corvel::DemangledName(type->name()) : QStringLiteral("unknown"), {}};
     }
 }
 

@@ -28,17 +28,17 @@ QString describeFrame(const char* raw) {
     if (open < 0 || plus <= open + 1) {
         return QString::fromLocal8Bit(line);
     }
-    const QByteArray mangled = line.mid(open + 1, plus - open - 1);
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status), &std::free);
-    if (status != 0 || !demangled) {
-        return QString::fromLocal8Bit(mangled);
-    }
-    return QString::fromLocal8Bit(demangled.get());
+    return DemangledName(line.mid(open + 1, plus - open - 1).constData());
 }
 
 }  // namespace
+
+QString DemangledName(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    return QString::fromLocal8Bit(status == 0 && demangled ? demangled.get() : mangled);
+}
 
 QStringList CurrentCallStack(int framesToSkip) {
     constexpr int kMaxFrames = 64;

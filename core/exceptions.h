@@ -54,6 +54,10 @@ CORVEL_DECLARE_EXCEPTION(NetworkException)
 // The call stack of the caller, innermost frame first, without this function's frame.
 QStringList CurrentCallStack(int framesToSkip = 0);
 
+// The readable form of a compiler-mangled name ("Corvel::IOException"); a text that is no
+// mangled name comes back as it is.
+QString DemangledName(const char* mangled);
+
 // The details that log entries about a caught failure carry: the context text, the
 // message and the call stack, one per line.
 QString ExceptionDetails(const QString& context, const RuntimeException& error);
