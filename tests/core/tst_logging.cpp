@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "core/errordictionary.h"
 #include "core/exceptions.h"
 #include "core/logger.h"
 #include "core/secrets.h"
+#include "platform/debugoutput.h"
 #include "platform/paths.h"
 #include "platform/systemlog.h"
 #include "tests/support/testmain.h"
@@ -158,10 +160,15 @@ private slots:
         const QString key = QStringLiteral("k3y-0f-the-daemon");
         RegisterSecret(key);
         corvelApp->Log(QStringLiteral("auth with ") + key, LogLevels::Informational);
+        QStringList debugLines;
+        Platform::DebugOutput::SetRecorder([&](const QString& line) { debugLines << line; });
+        ParseRuntimeException(NetworkException(QStringLiteral("refused ") + key), QString());
+        Platform::DebugOutput::SetRecorder({});
         ForgetSecret(key);
         QCOMPARE(mSystemLog.size(), 1);
         QVERIFY(!mSystemLog.first().text.contains(key));
         QVERIFY(!Logger::GetInstance()->History().last().mMessage.contains(key));
+        QCOMPARE(debugLines, QStringList{QStringLiteral("[] refused <redacted>: 0")});
     }
 
     // The trace log, from start-up to close, in one run as the program makes it.
