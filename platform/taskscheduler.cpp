@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+
+#include "platform/processes.h"
 
 namespace Platform {
 
@@ -157,21 +158,9 @@ bool SystemdUserScheduler::CreateTask(const QString& name, const QString& defini
 }
 
 bool SystemdUserScheduler::runSystemctl(const QStringList& arguments) const {
-    QProcess process;
-    process.setProgram(mSystemctl);
-    process.setArguments(QStringList{QStringLiteral("--user")} + arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(kTimeLimitMs)) {
-        return false;
-    }
-    if (!process.waitForFinished(kTimeLimitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const ProcessResult result =
+        RunProcess(mSystemctl, QStringList{QStringLiteral("--user")} + arguments, kTimeLimitMs);
+    return result.exitedNormally && result.exitCode == 0;
 }
 
 }  // namespace Platform
