@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QLocale>
-#include <QTextDocument>
 #include <QThread>
 #include <QToolTip>
 #include <QWidget>
@@ -208,10 +207,9 @@ void App::BringWindowToFront(QWidget* window) {
 
 void App::ShowTooltip(const QString& text, int screenX, int screenY, bool hideBySelf) {
     // Tips carry names that come from peers: never let them be read as markup.
-    const QString shown =
-        Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
     const int displayTime = hideBySelf ? -1 : std::numeric_limits<int>::max();
-    QToolTip::showText(QPoint(screenX, screenY), shown, nullptr, QRect(), displayTime);
+    QToolTip::showText(QPoint(screenX, screenY), Extensions::PlainTooltip(text), nullptr, QRect(),
+                       displayTime);
 }
 
 void App::HideTooltip() {

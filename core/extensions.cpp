@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "core/exceptions.h"
@@ -117,6 +118,10 @@ bool RowOutOfBounds(const QTableWidget* list, qint64 row) {
 
 QString ToText(bool value) {
     return value ? Corvel::kTrueText() : Corvel::kFalseText();
+}
+
+QString PlainTooltip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 void ShiftHeight(QWidget* control, qint64 amount) {

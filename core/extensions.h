@@ -36,6 +36,10 @@ bool RowOutOfBounds(const QTableWidget* list, qint64 row);
 // The localised word for true or false.
 QString ToText(bool value);
 
+// The text in the form a tooltip shows literally: Qt takes a tip that looks like markup for
+// markup, so such a text is escaped.
+QString PlainTooltip(const QString& text);
+
 // Moves a control's bottom (ShiftHeight) or whole frame (ShiftTop) down by the amount.
 void ShiftHeight(QWidget* control, qint64 amount);
 void ShiftTop(QWidget* control, qint64 amount);

@@ -87,6 +87,8 @@ private slots:
         QCOMPARE(Extensions::ExtractBetweenParens("()"), QString());
         QCOMPARE(Extensions::ExtractBetweenParens("(open"), QString());
         QCOMPARE(CR(), QStringLiteral("\n"));
+        QCOMPARE(Extensions::PlainTooltip("photos & more"), QStringLiteral("photos & more"));
+        QVERIFY(Extensions::PlainTooltip("<b>photos</b>").contains("&lt;b&gt;photos"));
 
         QWidget control;
         control.setGeometry(10, 100, 50, 40);

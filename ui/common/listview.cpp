@@ -11,11 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QUrl>
 
 #include "core/app.h"
 #include "core/exceptions.h"
+#include "core/extensions.h"
 
 namespace {
 
@@ -252,9 +252,7 @@ void ListView::SetCellCheck(int row, int column, bool checked) {
 void ListView::SetCellHelpTag(int row, int column, const QString& text) {
     CheckCell(row, column, "SetCellHelpTag");
     // Cells hold names and addresses from the daemon and from peers: never markup.
-    const QString plain =
-        Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-    CellItem(row, column)->setToolTip(plain);
+    CellItem(row, column)->setToolTip(Extensions::PlainTooltip(text));
 }
 
 void ListView::SetColumnWidths(const QString& widths) {
