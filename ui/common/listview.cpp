@@ -431,11 +431,8 @@ void ListView::Event_ContextualMenuAction(QAction* item) {
 }
 
 void ListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+    // A drag is welcome on entering exactly when it is welcome over the rows.
+    dragMoveEvent(event);
 }
 
 void ListView::dragMoveEvent(QDragMoveEvent* event) {
