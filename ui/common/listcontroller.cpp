@@ -37,8 +37,7 @@ ListController::~ListController() {
 
 void ListController::AddItem(const ListItemPtr& item) {
     Model->AddItem(item);
-    const int row = MakeRow();
-    Event_FillRow(item, row);
+    AddItemToViewOnly(item);
 }
 
 void ListController::AddItemToViewOnly(const ListItemPtr& item) {
@@ -53,8 +52,7 @@ void ListController::PopulateView() {
         View->RemoveAllRows();
     }
     for (const ListItemPtr& item : items) {
-        const int row = MakeRow();
-        Event_FillRow(item, row);
+        AddItemToViewOnly(item);
     }
 }
 
@@ -128,8 +126,7 @@ bool ListController::IsColumnInView(int column) const {
 void FilteredListController::AddItem(const ListItemPtr& item) {
     Model->AddItem(item);
     if (!ViewIsFiltered) {
-        const int row = MakeRow();
-        Event_FillRow(item, row);
+        AddItemToViewOnly(item);
     }
 }
 
@@ -144,8 +141,5 @@ void FilteredListController::ClearFilter() {
     ViewIsFiltered = false;
     CurrentFilterString.clear();
     Model->ClearFilter();
-    if (View) {
-        View->RemoveAllRows();
-    }
     PopulateView();
 }
