@@ -10,6 +10,7 @@
 #include "platform/debugoutput.h"
 #include "platform/paths.h"
 #include "platform/systemlog.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
@@ -29,11 +30,7 @@ public:
 };
 
 QStringList readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(TestSupport::ReadFile(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -176,11 +173,7 @@ private slots:
         const QString folder = Platform::DaemonFolder();
         QVERIFY(QDir().mkpath(folder));
         const QString path = App::TraceLogPath();
-        {
-            QFile previous(path);
-            QVERIFY(previous.open(QIODevice::WriteOnly));
-            previous.write("left from the last run\n");
-        }
+        QVERIFY(TestSupport::WriteFile(path, "left from the last run\n"));
 
         corvelApp->Event_Open();
         QVERIFY(corvelApp->tracingOn);
@@ -219,17 +212,11 @@ private slots:
         QVERIFY(QDir().mkpath(Platform::DaemonFolder()));
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath(QStringLiteral("victim.txt"));
-        {
-            QFile victim(target);
-            QVERIFY(victim.open(QIODevice::WriteOnly));
-            victim.write("precious");
-        }
+        QVERIFY(TestSupport::WriteFile(target, "precious"));
         QFile::remove(App::TraceLogPath());
         QVERIFY(QFile::link(target, App::TraceLogPath()));
         corvelApp->initTraceLog();
-        QFile victim(target);
-        QVERIFY(victim.open(QIODevice::ReadOnly));
-        QCOMPARE(victim.readAll(), QByteArray("precious"));
+        QCOMPARE(TestSupport::ReadFile(target), QByteArray("precious"));
     }
 };
 

@@ -6,9 +6,12 @@
 #include "core/logger.h"
 #include "core/winlogrotate.h"
 #include "tests/support/faketaskscheduler.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
 
 namespace {
 
@@ -55,17 +58,6 @@ const char kExpected[] =
     "    </Exec>\n"
     "  </Actions>\n"
     "</Task>\n";
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 }  // namespace
 
@@ -134,7 +126,7 @@ private slots:
         }
         const QByteArray old("old definition");
         if (before == u"old file") {
-            writeFile(mXml, old);
+            QVERIFY(WriteFile(mXml, old));
         } else if (before == u"folder") {
             QVERIFY(QDir().mkpath(mXml + QStringLiteral("/inside")));
         }
@@ -152,7 +144,7 @@ private slots:
         }
         QCOMPARE(scheduler.calls, calls);
 
-        const QByteArray file = readAll(mXml);
+        const QByteArray file = ReadFile(mXml);
         if (written) {
             const QString script = WinLogRotate().scriptPath();
             QVERIFY(file == WinLogRotate::Encode(WinLogRotate::LogRotateXml(start, script)) ||
@@ -172,15 +164,15 @@ private slots:
     void neverWritesThroughALink() {
         QVERIFY(QDir().mkpath(mScripts));
         const QString target = QDir(mScripts).filePath(QStringLiteral("elsewhere.txt"));
-        writeFile(target, "keep");
+        QVERIFY(WriteFile(target, "keep"));
         QVERIFY(QFile::link(target, mXml));
         TestSupport::FakeTaskScheduler scheduler(false);
 
         corvelApp->doSetUpForWindowsOS();
 
-        QCOMPARE(readAll(target), QByteArray("keep"));
+        QCOMPARE(ReadFile(target), QByteArray("keep"));
         QVERIFY(!QFileInfo(mXml).isSymLink());
-        QVERIFY(readAll(mXml).startsWith("\xff\xfe<\0?\0x\0m\0l\0"));
+        QVERIFY(ReadFile(mXml).startsWith("\xff\xfe<\0?\0x\0m\0l\0"));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/winlogrotate.h"
 #include "platform/taskscheduler.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testmain.h"
 
 using Platform::SystemdUserScheduler;
@@ -12,14 +13,7 @@ using Platform::SystemdUserScheduler;
 namespace {
 
 QString readText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return QString::fromUtf8(TestSupport::ReadFile(path));
 }
 
 }  // namespace
@@ -34,8 +28,9 @@ class TaskSchedulerTest : public QObject {
     QString mUnits;
 
     // Exit codes of "show-environment" (is there a user manager) and "is-enabled".
-    void fakeSystemctl(int showEnvironment, int isEnabled) {
-        writeBytes(mSystemctl,
+    bool fakeSystemctl(int showEnvironment, int isEnabled) {
+        return TestSupport::WriteFile(
+                   mSystemctl,
                    QStringLiteral("#!/bin/sh\n"
                                   "echo \"$*\" >> '%1'\n"
                                   "case \"$2\" in\n"
@@ -44,15 +39,15 @@ class TaskSchedulerTest : public QObject {
                                   "esac\n"
                                   "exit 0\n")
                        .arg(calls(), QString::number(showEnvironment), QString::number(isEnabled))
-                       .toUtf8());
-        QFile::setPermissions(mSystemctl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                       .toUtf8()) &&
+               QFile::setPermissions(mSystemctl,
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QString calls() const { return mDir->filePath(QStringLiteral("calls.txt")); }
     QStringList callLines() const { return readText(calls()).split(u'\n', Qt::SkipEmptyParts); }
-    QString definition(const QString& xml) {
-        const QString path = mDir->filePath(QStringLiteral("log-rotate.xml"));
-        writeBytes(path, Corvel::WinLogRotate::Encode(xml));
-        return path;
+    QString definition() const { return mDir->filePath(QStringLiteral("log-rotate.xml")); }
+    bool writeDefinition(const QString& xml) {
+        return TestSupport::WriteFile(definition(), Corvel::WinLogRotate::Encode(xml));
     }
 
 private slots:
@@ -63,13 +58,14 @@ private slots:
     }
 
     void createsDailyTimer() {
-        fakeSystemctl(0, 1);
+        QVERIFY(fakeSystemctl(0, 1));
         const QString script = QStringLiteral("/home/a b/100%$\"x\\y/log-rotate.sh");
         const QString xml =
             Corvel::WinLogRotate::LogRotateXml(QDateTime::currentDateTime(), script);
+        QVERIFY(writeDefinition(xml));
         SystemdUserScheduler scheduler(mSystemctl, mUnits);
 
-        QVERIFY(scheduler.CreateTask(QStringLiteral("corvel\\log-rotate"), definition(xml)));
+        QVERIFY(scheduler.CreateTask(QStringLiteral("corvel\\log-rotate"), definition()));
 
         QCOMPARE(callLines(), QStringList({"--user show-environment", "--user daemon-reload",
                                            "--user enable --now corvel-log-rotate.timer"}));
@@ -117,9 +113,12 @@ private slots:
     void refusesWhatItCannotRun() {
         QFETCH(QString, xml);
         QFETCH(bool, userManager);
-        fakeSystemctl(userManager ? 0 : 1, 1);
+        QVERIFY(fakeSystemctl(userManager ? 0 : 1, 1));
+        if (!xml.isEmpty()) {
+            QVERIFY(writeDefinition(xml));
+        }
         const QString path =
-            xml.isEmpty() ? mDir->filePath(QStringLiteral("missing.xml")) : definition(xml);
+            xml.isEmpty() ? mDir->filePath(QStringLiteral("missing.xml")) : definition();
         SystemdUserScheduler scheduler(mSystemctl, mUnits);
 
         QVERIFY(!scheduler.CreateTask(QStringLiteral("corvel\\log-rotate"), path));
@@ -140,7 +139,7 @@ private slots:
         QFETCH(int, isEnabled);
         QFETCH(bool, systemctlPresent);
         QFETCH(bool, exists);
-        fakeSystemctl(0, isEnabled);
+        QVERIFY(fakeSystemctl(0, isEnabled));
         const QString program =
             systemctlPresent ? mSystemctl : mDir->filePath(QStringLiteral("absent"));
         SystemdUserScheduler scheduler(program, mUnits);
