@@ -1,5 +1,7 @@
 #include "core/observer.h"
 
+#include <QScopeGuard>
+
 #include "core/app.h"
 
 namespace Corvel {
@@ -18,9 +20,13 @@ SubjectInterface::~SubjectInterface() {
 }
 
 void SubjectInterface::NotifyObservers(const QVariantMap& data) {
-    // The bound is read before every call, so observers may register or leave on the way.
-    for (qsizetype i = 0; i < mObservers.size(); ++i) {
-        mObservers.at(i)->Update(data);
+    qsizetype cursor = 0;
+    mNotificationCursors.append(&cursor);
+    // An observer's exception passes on to the caller; the cursor must not outlive the call.
+    const auto forget = qScopeGuard([this] { mNotificationCursors.removeLast(); });
+    // The bound is read before every call, so an observer registered on the way is called.
+    for (; cursor < mObservers.size(); ++cursor) {
+        mObservers.at(cursor)->Update(data);
     }
 }
 
@@ -39,6 +45,13 @@ void SubjectInterface::RemoveObserver(ObserverInterface* observer) {
     }
     mObservers.removeAt(index);
     observer->mSubjects.removeOne(this);
+    // The entries behind it moved up one place: a notification at or past it steps back, so
+    // that the next observer is not passed over.
+    for (qsizetype* cursor : std::as_const(mNotificationCursors)) {
+        if (index <= *cursor) {
+            --*cursor;
+        }
+    }
 }
 
 void SubjectInterface::NotifyUnlessClosing(const QVariantMap& data) {

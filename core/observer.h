@@ -36,8 +36,9 @@ public:
     virtual ~SubjectInterface();
 
     // Hands the same dictionary to every observer, synchronously. An observer registered
-    // by an earlier observer during the notification is called too. An exception thrown
-    // by an observer ends the notification and reaches the caller.
+    // by an earlier observer during the notification is called too; one that leaves (or is
+    // destroyed) before its turn is not, and the others are called all the same. An
+    // exception thrown by an observer ends the notification and reaches the caller.
     virtual void NotifyObservers(const QVariantMap& data);
     virtual void RegisterObserver(ObserverInterface* observer);
     // Removes the first registration of this very object; unknown observers are ignored.
@@ -52,6 +53,9 @@ protected:
 private:
     friend class ObserverInterface;
     QList<ObserverInterface*> mObservers;
+    // The index of the observer being called, one per notification in progress (an
+    // observer may notify again from its Update); RemoveObserver keeps them on their entry.
+    QList<qsizetype*> mNotificationCursors;
 };
 
 }  // namespace Corvel

@@ -1,4 +1,6 @@
 #include <QtTest>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "core/observer.h"
@@ -126,6 +128,50 @@ private slots:
         subject.RegisterObserver(&a);
         subject.NotifyObservers(kData);
         QCOMPARE(journal.calls, QStringList({"A", "late"}));
+    }
+
+    // One observer's Update takes another (or itself) out of the list.
+    void observersLeavingDuringANotification_data() {
+        QTest::addColumn<QString>("actor");
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<bool>("destroyed");  // by deletion rather than RemoveObserver
+        QTest::addColumn<QStringList>("called");
+        QTest::newRow("itself") << "A"
+                                << "A" << false << QStringList{"A", "B", "C"};
+        QTest::newRow("the next") << "A"
+                                  << "B" << false << QStringList{"A", "C"};
+        QTest::newRow("the last") << "A"
+                                  << "C" << false << QStringList{"A", "B"};
+        QTest::newRow("an earlier") << "B"
+                                    << "A" << false << QStringList{"A", "B", "C"};
+        QTest::newRow("the next, destroyed") << "A"
+                                             << "B" << true << QStringList{"A", "C"};
+        QTest::newRow("an earlier, destroyed") << "B"
+                                               << "A" << true << QStringList{"A", "B", "C"};
+    }
+
+    void observersLeavingDuringANotification() {
+        QFETCH(QString, actor);
+        QFETCH(QString, leaving);
+        QFETCH(bool, destroyed);
+        QFETCH(QStringList, called);
+        Journal journal;
+        SubjectInterface subject;
+        std::map<QString, std::unique_ptr<Recorder>> observers;
+        for (const QString name : {"A", "B", "C"}) {
+            observers[name] = std::make_unique<Recorder>(name, &journal);
+            subject.RegisterObserver(observers[name].get());
+        }
+        observers[actor]->onUpdate = [&] {
+            if (destroyed) {
+                observers[leaving].reset();
+            } else {
+                subject.RemoveObserver(observers[leaving].get());
+            }
+        };
+        subject.NotifyObservers(kData);
+        QCOMPARE(journal.calls, called);
+        QCOMPARE(subject.Observers().size(), 2);
     }
 
     void destroyedObserversLeaveTheirSubjects() {
