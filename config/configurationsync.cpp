@@ -7,21 +7,10 @@
 #include "core/app.h"
 #include "core/appsingleton.h"
 #include "core/errordictionary.h"
-#include "core/secrets.h"
 #include "core/texts.h"
 #include "daemon/systemcontroller.h"
-#include "platform/debugoutput.h"
 
 namespace Corvel {
-
-namespace {
-
-// Reply texts are written as they came; they must not carry the key out with them.
-void writeDebugLine(const QString& line) {
-    Platform::DebugOutput::Write(Redact(line));
-}
-
-}  // namespace
 
 QString ConfigurationSync::kInvalidResponseReturned() {
     return LocalizedText("ConfigurationSync.kInvalidResponseReturned",
@@ -54,7 +43,7 @@ void ConfigurationSync::RequestInsync() {
     try {
         Send(QStringLiteral("GET"), GetUrl());
     } catch (const RuntimeException& error) {
-        writeDebugLine(error.Message());
+        WriteDebugLine(error.Message());
     }
 }
 
@@ -70,7 +59,7 @@ void ConfigurationSync::Event_PageReceived(const QString&, qint64 status,
     try {
         ParseInSyncRequest(status, content);
     } catch (const RuntimeException& error) {
-        writeDebugLine(error.Message());
+        WriteDebugLine(error.Message());
     }
     sendPendingCheck();
 }
@@ -92,7 +81,7 @@ void ConfigurationSync::ParseInSyncRequest(qint64 status, const QByteArray& cont
         try {
             DecodeReplyText(content);
         } catch (const RuntimeException& error) {
-            writeDebugLine(kInvalidResponseReturned());
+            WriteDebugLine(kInvalidResponseReturned());
             NotifyObservers(ParseRuntimeException(error, this));
             return;
         }
@@ -103,7 +92,7 @@ void ConfigurationSync::ParseInSyncRequest(qint64 status, const QByteArray& cont
         const QJsonObject answer = document.object();
         const auto inSync = answer.constFind(QStringLiteral("configInSync"));
         if (inSync == answer.constEnd()) {
-            writeDebugLine(kInvalidResponseReturned());
+            WriteDebugLine(kInvalidResponseReturned());
             return;
         }
         // Anything but a boolean (null included) says neither, and neither is acted on.
@@ -118,18 +107,11 @@ void ConfigurationSync::ParseInSyncRequest(qint64 status, const QByteArray& cont
         return;
     }
     if (status == 500) {
-        QString text;
-        try {
-            text = DecodeReplyText(content);
-        } catch (const RuntimeException& error) {
-            writeDebugLine(kInvalidResponseReturned());
-            writeDebugLine(error.Message() + QStringLiteral(" (") +
-                           QString::number(error.ErrorNumber()) + u')');
-        }
-        writeDebugLine(kRequestForInsyncFailed() + u' ' + text);
+        WriteDebugLine(kRequestForInsyncFailed() + u' ' +
+                       FailureReplyText(content, kInvalidResponseReturned()));
         return;
     }
-    writeDebugLine(kRequestForInsyncFailed() + QString::number(status));
+    WriteDebugLine(kRequestForInsyncFailed() + QString::number(status));
 }
 
 }  // namespace Corvel

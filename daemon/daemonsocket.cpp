@@ -9,6 +9,7 @@
 
 #include "core/secrets.h"
 #include "daemon/daemonaddress.h"
+#include "platform/debugoutput.h"
 
 namespace Corvel {
 
@@ -30,6 +31,21 @@ QString DecodeReplyText(const QByteArray& content) {
         throw UnsupportedFormatException(QStringLiteral("The reply is not valid UTF-8 text"));
     }
     return text;
+}
+
+void WriteDebugLine(const QString& line) {
+    Platform::DebugOutput::Write(Redact(line));
+}
+
+QString FailureReplyText(const QByteArray& content, const QString& invalidText) {
+    try {
+        return DecodeReplyText(content);
+    } catch (const RuntimeException& error) {
+        WriteDebugLine(invalidText);
+        WriteDebugLine(error.Message() + QStringLiteral(" (") +
+                       QString::number(error.ErrorNumber()) + u')');
+    }
+    return {};
 }
 
 DaemonSocket::DaemonSocket(QObject* parent)

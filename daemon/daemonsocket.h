@@ -37,6 +37,15 @@ QString DaemonUrl(const QString& path, const QList<std::pair<QString, QString>>&
 // valid UTF-8.
 QString DecodeReplyText(const QByteArray& content);
 
+// Writes one line to the debug output with every registered secret taken out: reply texts
+// are written as the daemon sent them, and may echo the key.
+void WriteDebugLine(const QString& line);
+
+// The body of a failed request's reply as text for the debug output. A body that is not
+// valid UTF-8 gives "", after two lines: invalidText, then the decoding failure's message
+// and number.
+QString FailureReplyText(const QByteArray& content, const QString& invalidText);
+
 // The asynchronous HTTP socket every daemon request goes through.
 //
 // - One request at a time: while one is in flight, Send drops the new one and returns

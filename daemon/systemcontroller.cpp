@@ -8,20 +8,13 @@
 #include "core/appsingleton.h"
 #include "core/errordictionary.h"
 #include "core/identifiers.h"
-#include "core/secrets.h"
 #include "core/texts.h"
 #include "daemon/daemonaddress.h"
 #include "daemon/eventcursor.h"
-#include "platform/debugoutput.h"
 
 namespace Corvel {
 
 namespace {
-
-// The daemon's reply text is written as it came; it must not carry the key out with it.
-void writeDebugLine(const QString& line) {
-    Platform::DebugOutput::Write(Redact(line));
-}
 
 QString httpError(qint64 status) {
     return QStringLiteral("HTTP Error: ") + QString::number(status);
@@ -152,22 +145,15 @@ void SystemController::parsePauseOrResume(const ReplyTexts& texts, qint64 status
                                           const QByteArray& content) {
     const QString device = std::exchange(mDeviceId, {});
     if (status == 200) {
-        writeDebugLine(device.isEmpty() ? texts.success() : texts.deviceSuccess() + u' ' + device);
+        WriteDebugLine(device.isEmpty() ? texts.success() : texts.deviceSuccess() + u' ' + device);
         return;
     }
     if (status != 500) {
-        writeDebugLine(texts.failed() + httpError(status));
+        WriteDebugLine(texts.failed() + httpError(status));
         return;
     }
-    QString replyText;
-    try {
-        replyText = DecodeReplyText(content);
-    } catch (const RuntimeException& error) {
-        writeDebugLine(kInvalidResponseReturned());
-        writeDebugLine(error.Message() + QStringLiteral(" (") +
-                       QString::number(error.ErrorNumber()) + u')');
-    }
-    writeDebugLine(device.isEmpty() ? texts.failed() + u' ' + replyText
+    const QString replyText = FailureReplyText(content, kInvalidResponseReturned());
+    WriteDebugLine(device.isEmpty() ? texts.failed() + u' ' + replyText
                                     : texts.deviceFailed() + u' ' + device + u' ' + replyText);
 }
 
@@ -176,7 +162,7 @@ void SystemController::ParseRestartRequest(qint64, const QByteArray&) {
 }
 
 void SystemController::ParseStopRequest(qint64 status, const QByteArray&) {
-    writeDebugLine(status == 200 ? kRequestToStopSuccess()
+    WriteDebugLine(status == 200 ? kRequestToStopSuccess()
                                  : kRequestToStopFailed() + httpError(status));
 }
 
