@@ -79,8 +79,8 @@ public:
     // the model as it was and is logged.
     void ParseGetRequest(qint64 status, const QByteArray& content);
     // The document built from the model: the seven sections this client knows and every
-    // other section the daemon sent, as it came. A section the daemon has not sent yet is
-    // left out.
+    // other section the daemon sent, as it came. "gui" and "options" are left out until a
+    // reading has held them: records made from defaults would post a new API key.
     QVariantMap GetDict() const;
     // GetDict as the JSON text of a post.
     QByteArray GetJson() const;
@@ -138,8 +138,8 @@ public:
     virtual void ReplaceFolder(const QVariantMap& folderDict);
     // Removes the folder and its marks on disk, then notifies and posts (also when no folder
     // has the ID). When another folder keeps the path, the marks stay and the marker file
-    // ".cvfolder" is made again 3 s later. A failed removal of a mark throws and leaves the
-    // folder in the model.
+    // ".cvfolder" is made again 3 s later. A mark that cannot be removed stays where it is;
+    // the folder goes all the same.
     virtual void DeleteFolder(const QString& folderID);
     // Posts, without notifying: the caller refreshes the windows that show the folder.
     virtual void SetFolderPause(const QString& folderID, bool paused);
