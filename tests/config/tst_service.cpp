@@ -174,7 +174,7 @@ private slots:
 
     // A fetch answered while an edit waits to be posted must not take the edit back.
     void fetchedDocumentWaitsForThePendingPost() {
-        mDaemon.script("GET", kConfigPath, {.status = {}, .body = {}, .delayMs = 300});
+        mDaemon.script("GET", kConfigPath, StandIn::Script::Delayed(300));
         config()->RequestConfiguration();
         config()->IgnoreDevice(kDeviceC);
         QTRY_COMPARE(mFixture.configPosts().size(), 1);
@@ -332,7 +332,7 @@ private slots:
     // A check asked for while one is on its way follows it, so each post the daemon takes
     // is checked.
     void checkAskedForWhileOneIsInFlightFollows() {
-        mDaemon.script("GET", kInSyncPath, {.status = {}, .body = {}, .delayMs = 200});
+        mDaemon.script("GET", kInSyncPath, StandIn::Script::Delayed(200));
         syncCheck()->RequestInsync();
         syncCheck()->RequestInsync();
         syncCheck()->RequestInsync();

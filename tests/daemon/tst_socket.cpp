@@ -6,7 +6,6 @@
 #include "core/secrets.h"
 #include "daemon/daemonaddress.h"
 #include "daemon/daemonsocket.h"
-#include "tests/daemon/scripts.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/testmain.h"
 
@@ -144,7 +143,7 @@ private slots:
     }
 
     void busySocketDropsTheNewRequest() {
-        mDaemon.script("GET", QStringLiteral("/rest/system/status"), TestSupport::Delayed(200));
+        mDaemon.script("GET", QStringLiteral("/rest/system/status"), StandIn::Script::Delayed(200));
         RecordingSocket socket;
         const QString first = DaemonUrl(QStringLiteral("/rest/system/status"));
         const QString second = DaemonUrl(QStringLiteral("/rest/system/error"));
@@ -178,7 +177,8 @@ private slots:
 
         // A daemon that accepts and never answers.
         QVERIFY(mDaemon.listen(mDaemon.port()));
-        mDaemon.script("GET", QStringLiteral("/rest/system/status"), TestSupport::Delayed(5000));
+        mDaemon.script("GET", QStringLiteral("/rest/system/status"),
+                       StandIn::Script::Delayed(5000));
         socket.SetTransferTimeout(300);
         QVERIFY(
             socket.Send(QStringLiteral("GET"), DaemonUrl(QStringLiteral("/rest/system/status"))));

@@ -5,7 +5,6 @@
 #include "daemon/eventcursor.h"
 #include "daemon/systemcontroller.h"
 #include "platform/debugoutput.h"
-#include "tests/daemon/scripts.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/testmain.h"
 
@@ -209,7 +208,7 @@ private slots:
     }
 
     void oneRequestAtATime() {
-        mDaemon.script("POST", QStringLiteral("/rest/system/pause"), TestSupport::Delayed(200));
+        mDaemon.script("POST", QStringLiteral("/rest/system/pause"), StandIn::Script::Delayed(200));
         Controller* controller = Controller::GetInstance();
         controller->RequestPause(QString());
         controller->RequestRestart();  // dropped while the pause is in flight

@@ -73,6 +73,13 @@ struct Script {
     // fared before; a test that wants the client to see the failure scripts the drop for
     // good (times -1) and clears it once the client has seen it.
     bool closeConnection = false;
+
+    // The usual answer, only later.
+    static Script Delayed(int milliseconds) {
+        Script script;
+        script.delayMs = milliseconds;
+        return script;
+    }
 };
 
 // Database figures of one folder, as /rest/db/status reports them.

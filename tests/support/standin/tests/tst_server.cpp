@@ -189,9 +189,7 @@ private slots:
         const QString peer =
             QStringLiteral("PEERPEE-PEERPEE-PEERPEE-PEERPEE-PEERPEE-PEERPEE-PEERPEE-PEERPEE");
         mDaemon->addDevice(Daemon::DeviceEntry(peer, QStringLiteral("Peer")));
-        Script slow;
-        slow.delayMs = 400;
-        mDaemon->script({}, QStringLiteral("/rest/system/pause"), slow);
+        mDaemon->script({}, QStringLiteral("/rest/system/pause"), Script::Delayed(400));
 
         const Answer answer = mClient->post(QStringLiteral("/rest/system/pause"));
 
