@@ -62,8 +62,8 @@ QString Gui::GenerateAPIKey() {
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     constexpr quint32 kLetters = sizeof(kAlphabet) - 1;
-    // The largest multiple of 62 below 256: bytes above it are drawn again, so that every
-    // character is equally likely.
+    // The largest multiple of 62 below 256: a byte at or above it is drawn again, so that
+    // every character is equally likely.
     constexpr quint32 kAcceptedBelow = 256 / kLetters * kLetters;
     QRandomGenerator* random = QRandomGenerator::system();
     QString key;

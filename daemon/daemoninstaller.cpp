@@ -262,7 +262,9 @@ void LaunchCorveld() {
     if (!app || app->LaunchCorveldTimer) {
         return;
     }
-    auto* timer = new QTimer(app);  // owned by the application, like the timer's slot there
+    // Owned by the application and never stopped: a daemon that ends is started again
+    // within a minute for as long as the client runs.
+    auto* timer = new QTimer(app);
     timer->setInterval(kWatchdogPeriodMs);
     timer->setSingleShot(false);
     QObject::connect(timer, &QTimer::timeout, app, [timer] { LaunchCorveldFromTimer(timer); });
