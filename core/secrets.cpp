@@ -1,6 +1,7 @@
 #include "core/secrets.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace Corvel {
 
@@ -15,9 +16,15 @@ QStringList& secrets() {
 }  // namespace
 
 void RegisterSecret(const QString& secret) {
-    if (secret.size() >= kMinimumSecretLength && !secrets().contains(secret)) {
-        secrets().append(secret);
+    if (secret.size() < kMinimumSecretLength || secrets().contains(secret)) {
+        return;
     }
+    // Longest first: a secret that holds another must be replaced whole, or the part
+    // around the shorter one would still show.
+    const auto longer =
+        std::find_if(secrets().cbegin(), secrets().cend(),
+                     [&secret](const QString& s) { return s.size() < secret.size(); });
+    secrets().insert(longer - secrets().cbegin(), secret);
 }
 
 void ForgetSecret(const QString& secret) {

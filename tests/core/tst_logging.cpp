@@ -168,6 +168,17 @@ private slots:
         QCOMPARE(debugLines, QStringList{QStringLiteral("[] refused <redacted>: 0")});
     }
 
+    void aSecretHoldingAnotherIsRedactedWhole() {
+        const QString token = QStringLiteral("tok-1234");
+        const QString longer = QStringLiteral("prefix-tok-1234-suffix");
+        RegisterSecret(token);  // the shorter one comes first
+        RegisterSecret(longer);
+        const QString redacted = Redact(QStringLiteral("key=") + longer);
+        ForgetSecret(token);
+        ForgetSecret(longer);
+        QCOMPARE(redacted, QStringLiteral("key=<redacted>"));
+    }
+
     // The trace log, from start-up to close, in one run as the program makes it.
     void traceLogKeepsTheFirstCallsOfARun() {
         const QString folder = Platform::DaemonFolder();
