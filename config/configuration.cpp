@@ -14,8 +14,8 @@
 #include "core/errordictionary.h"
 #include "core/exceptions.h"
 #include "core/extensions.h"
+#include "core/secrets.h"
 #include "core/texts.h"
-#include "platform/debugoutput.h"
 #include "platform/volumes.h"
 
 namespace Corvel {
@@ -38,18 +38,6 @@ constexpr qint64 kVersionWhenMissing = 22;
 // The daemon takes a folder's marker file away when it drops the folder, also when another
 // folder keeps the path; the marker is put back once the daemon is done with that.
 constexpr int kMarkerFileDelayMs = 3000;
-
-void trace(const QString& text) {
-    if (App* app = corvelApp) {
-        app->tracelog(text);
-    }
-}
-
-void log(const QString& text, LogLevels level) {
-    if (App* app = corvelApp; app && app->logging) {
-        app->Log(text, level);
-    }
-}
 
 bool sameID(const QString& first, const QString& second) {
     return first.compare(second, Qt::CaseInsensitive) == 0;
@@ -118,7 +106,7 @@ int Configuration::inSyncRetryDelay() const {
 // --- Reading ---
 
 void Configuration::ParseGetRequest(qint64, const QByteArray& content) {
-    trace(QStringLiteral("Corvel.Configuration.ParseGetRequest"));
+    Trace(QStringLiteral("Corvel.Configuration.ParseGetRequest"));
     Model model;
     // A section the document lacks keeps what the last reading had.
     model.gui = gui;
@@ -127,13 +115,13 @@ void Configuration::ParseGetRequest(qint64, const QByteArray& content) {
         try {
             DecodeReplyText(content);
         } catch (const RuntimeException& error) {
-            Platform::DebugOutput::Write(error.Message() + QStringLiteral(" Error: ") +
-                                         QString::number(error.ErrorNumber()));
+            WriteDebugLine(error.Message() + QStringLiteral(" Error: ") +
+                           QString::number(error.ErrorNumber()));
             throw;
         }
         readDocument(content, model);
     } catch (const RuntimeException& error) {
-        log(ExceptionDetails(kConfigurationDataInvalid(), error), LogLevels::Warning);
+        LogWhenReady(ExceptionDetails(kConfigurationDataInvalid(), error), LogLevels::Warning);
         return;
     }
     install(std::move(model));
@@ -153,7 +141,7 @@ void Configuration::readDocument(const QByteArray& content, Model& model) const 
     const auto section = [&top](const QString& key, QString (*missingText)()) {
         const auto found = top.constFind(key);
         if (found == top.constEnd()) {
-            Platform::DebugOutput::Write(missingText());
+            WriteDebugLine(missingText());
             return QVariant();
         }
         return found->toVariant();
@@ -253,7 +241,8 @@ void Configuration::install(Model&& model) {
     mconfigLoaded = true;
     if (model.partnerAppended) {
         const Device& partner = *devices.constLast();
-        log(QStringLiteral("The partner device %1 (%2) is added to corveld's configuration")
+        LogWhenReady(
+            QStringLiteral("The partner device %1 (%2) is added to corveld's configuration")
                 .arg(partner.name, partner.deviceID),
             LogLevels::Notice);
     }
@@ -302,7 +291,7 @@ void Configuration::ForceNotifyObservers() {
 }
 
 void Configuration::Update(const QVariantMap& data) {
-    trace(QStringLiteral("Corvel.Configuration.Update"));
+    Trace(QStringLiteral("Corvel.Configuration.Update"));
     if (!data.contains(QStringLiteral("error")) || App::isClosing()) {
         return;
     }
@@ -322,7 +311,7 @@ QString Configuration::GetUrl() {
 }
 
 void Configuration::RequestConfiguration() {
-    trace(QStringLiteral("Corvel.Configuration.RequestConfiguration state = ") +
+    Trace(QStringLiteral("Corvel.Configuration.RequestConfiguration state = ") +
           QString::number(static_cast<qint64>(state())));
     if (state() == States::Busy) {
         return;
@@ -335,7 +324,8 @@ void Configuration::RequestConfiguration() {
 
 void Configuration::PostConfiguration() {
     if (!mconfigLoaded) {
-        log(QStringLiteral("The configuration is not sent to corveld before it has been read "
+        LogWhenReady(
+            QStringLiteral("The configuration is not sent to corveld before it has been read "
                            "from corveld"),
             LogLevels::Warning);
         return;
@@ -353,7 +343,7 @@ void Configuration::PostConfiguration() {
 }
 
 void Configuration::Event_PageReceived(const QString&, qint64 status, const QByteArray& content) {
-    trace(QStringLiteral("Corvel.Configuration.PageReceived"));
+    Trace(QStringLiteral("Corvel.Configuration.PageReceived"));
     // Taken before the handling, which may already send the next request.
     const QString type = std::exchange(requestType, {});
     if (type == kGet) {
@@ -369,14 +359,15 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
 }
 
 void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
-    trace(QStringLiteral("Corvel.Configuration.ParsePostRequest"));
+    Trace(QStringLiteral("Corvel.Configuration.ParsePostRequest"));
     if (status == 200) {
         mInSyncCount = 0;
         mInSyncRetry->stop();
         ConfigurationSync::GetInstance()->RequestInsync();
         return;
     }
-    log(QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status),
+    LogWhenReady(
+        QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status),
         LogLevels::Warning);
     // Shows what the daemon really holds, unless an edit still waits: its post goes first.
     if (!mPostPending) {
@@ -385,7 +376,7 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
 }
 
 void Configuration::Event_Error(const RuntimeException& error) {
-    trace(QStringLiteral("Corvel.Configuration.Error"));
+    Trace(QStringLiteral("Corvel.Configuration.Error"));
     NotifyObservers(ParseRuntimeException(error, this));
     sendPendingPost();
 }

@@ -202,10 +202,7 @@ void Folder::SetDrive(const QString& folderPath) {
     QString error;
     const std::optional<Platform::Volume> volume = Platform::VolumeOf(folderPath, &error);
     if (!error.isEmpty()) {
-        if (App* app = corvelApp) {
-            app->tracelog(QStringLiteral("ERROR: ") + error +
-                          QStringLiteral(" in Corvel.Folder.SetDrive"));
-        }
+        Trace(QStringLiteral("ERROR: ") + error + QStringLiteral(" in Corvel.Folder.SetDrive"));
         return;
     }
     if (!volume) {

@@ -348,3 +348,19 @@ bool App::event(QEvent* event) {
     }
     return QApplication::event(event);
 }
+
+namespace Corvel {
+
+void Trace(const QString& text) {
+    if (App* app = App::instance()) {
+        app->tracelog(text);
+    }
+}
+
+void LogWhenReady(const QString& message, LogLevels level) {
+    if (App* app = App::instance(); app && app->logging) {
+        app->Log(message, level);
+    }
+}
+
+}  // namespace Corvel

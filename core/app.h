@@ -127,3 +127,13 @@ private:
 };
 
 #define corvelApp (App::instance())
+
+namespace Corvel {
+
+// For code that also runs before start-up has set the logs up, or without the application
+// object (tools, tests of a single layer): a trace line or a log entry when there is a log
+// to take it, nothing otherwise.
+void Trace(const QString& text);
+void LogWhenReady(const QString& message, LogLevels level);
+
+}  // namespace Corvel

@@ -1,7 +1,6 @@
 #include "core/errordictionary.h"
 
 #include "core/secrets.h"
-#include "platform/debugoutput.h"
 
 namespace Corvel {
 
@@ -13,9 +12,8 @@ QString PlainClassName(const std::type_info& type) {
 
 QVariantMap ParseRuntimeException(const RuntimeException& error, const QString& className) {
     // A message may quote what was sent to the daemon or what it answered.
-    Platform::DebugOutput::Write(Redact(u'[' + className + QStringLiteral("] ") + error.Message() +
-                                        QStringLiteral(": ") +
-                                        QString::number(error.ErrorNumber())));
+    WriteDebugLine(u'[' + className + QStringLiteral("] ") + error.Message() +
+                   QStringLiteral(": ") + QString::number(error.ErrorNumber()));
     const QVariantMap inner{
         {QStringLiteral("number"), error.ErrorNumber()},
         {QStringLiteral("message"), error.Message()},

@@ -1,7 +1,9 @@
 #include "core/secrets.h"
 
 #include <QStringList>
+
 #include <algorithm>
+#include "platform/debugoutput.h"
 
 namespace Corvel {
 
@@ -36,6 +38,10 @@ QString Redact(QString text) {
         text.replace(secret, QStringLiteral("<redacted>"));
     }
     return text;
+}
+
+void WriteDebugLine(const QString& line) {
+    Platform::DebugOutput::Write(Redact(line));
 }
 
 }  // namespace Corvel

@@ -12,4 +12,8 @@ void ForgetSecret(const QString& secret);
 // The text with every registered secret replaced by "<redacted>".
 QString Redact(QString text);
 
+// One line on the developer's debug channel, with the secrets taken out: replies and
+// failures may echo the key.
+void WriteDebugLine(const QString& line);
+
 }  // namespace Corvel

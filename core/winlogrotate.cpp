@@ -58,13 +58,6 @@ constexpr char16_t kTemplate[] =
     u"  </Actions>\n"
     u"</Task>\n";
 
-void logWarning(const QString& message) {
-    App* app = App::instance();
-    if (app && app->logging) {
-        app->Log(message, LogLevels::Warning);
-    }
-}
-
 }  // namespace
 
 QString WinLogRotate::TaskName() {
@@ -123,14 +116,16 @@ void WinLogRotate::writeLogRotateXml() {
     QFile file;
     QString reason;
     if (!Platform::OpenForWritingNoFollow(file, path, /*truncate=*/true, &reason)) {
-        logWarning(QStringLiteral("Could not write the log rotation task definition ") + path +
-                   QStringLiteral(": ") + reason);
+        LogWhenReady(QStringLiteral("Could not write the log rotation task definition ") + path +
+                         QStringLiteral(": ") + reason,
+                     LogLevels::Warning);
         return;
     }
     const QByteArray bytes = Encode(logRotateXml());
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        logWarning(QStringLiteral("Could not write the log rotation task definition ") + path +
-                   QStringLiteral(": ") + file.errorString());
+        LogWhenReady(QStringLiteral("Could not write the log rotation task definition ") + path +
+                         QStringLiteral(": ") + file.errorString(),
+                     LogLevels::Warning);
     }
 }
 

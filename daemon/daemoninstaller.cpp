@@ -33,12 +33,6 @@ constexpr int kWatchdogPeriodMs = 60000;
 constexpr int kVersionTimeoutMs = 5000;
 constexpr int kLaunchctlTimeoutMs = 10000;
 
-void trace(const QString& text) {
-    if (App* app = corvelApp) {
-        app->tracelog(text);
-    }
-}
-
 QString ioFailureText(const QString& context, qint64 number, const QString& message) {
     return context + CR() + QStringLiteral("Error number: ") + QString::number(number) +
            QStringLiteral(" - ") + message;
@@ -118,14 +112,12 @@ void DaemonInstaller::CopyApiJson(const QString& folder) {
 void DaemonInstaller::CopyDaemon() {
     const QString folder = Platform::DaemonFolder();
     if (folder.isEmpty()) {
-        if (App* app = corvelApp; app && app->logging) {
-            const NilObjectException error(QStringLiteral("The system names no data folder"));
-            app->Log(
-                ExceptionDetails(
-                    QStringLiteral("NilObjectException building path to corveld support folder"),
-                    error),
-                LogLevels::Notice);
-        }
+        const NilObjectException error(QStringLiteral("The system names no data folder"));
+        LogWhenReady(
+            ExceptionDetails(
+                QStringLiteral("NilObjectException building path to corveld support folder"),
+                error),
+            LogLevels::Notice);
         return;
     }
     if (QFileInfo(folder).isDir()) {
@@ -181,13 +173,13 @@ void DaemonInstaller::CopyLogRotator() {
 
     QFile old(target);
     if ((old.exists() || Platform::IsSymbolicLink(target)) && !old.remove()) {
-        trace(ioFailureText(
+        Trace(ioFailureText(
             QStringLiteral("IOException when deleting old log-rotate script in ") + folder,
             old.error(), old.errorString()));
     }
     QFile script(source);
     if (!script.copy(target)) {
-        trace(
+        Trace(
             ioFailureText(QStringLiteral("IOException when copying log-rotate script to ") + folder,
                           script.error(), script.errorString()));
     }
@@ -224,7 +216,7 @@ void DaemonInstaller::CreateLogRotatorPlistFile() {
     const QString library = QDir::homePath() + QStringLiteral("/Library");
     const QString agents = library + QStringLiteral("/LaunchAgents");
     if (!QDir().mkpath(agents)) {
-        trace(ioFailureText(
+        Trace(ioFailureText(
             QStringLiteral("IOException when trying to create LaunchAgents folder "),
             QFileDevice::WriteError, QStringLiteral("The folder could not be created: ") + agents));
         return;
@@ -234,7 +226,7 @@ void DaemonInstaller::CreateLogRotatorPlistFile() {
     QSaveFile file(path);
     const QByteArray text = LogRotatorPlistText(library).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        trace(ioFailureText(
+        Trace(ioFailureText(
             QStringLiteral(
                 "IOException when trying to create log-rotator LaunchAgents plist file "),
             file.error(), file.errorString()));
@@ -244,7 +236,7 @@ void DaemonInstaller::CreateLogRotatorPlistFile() {
         QStringLiteral("launchctl"), {QStringLiteral("load"), QStringLiteral("-w"), path},
         kLaunchctlTimeoutMs);
     if (!result.started || result.timedOut || !result.exitedNormally || result.exitCode != 0) {
-        trace(QStringLiteral("Error trying to load log-rotator LaunchAgents plist file ") + CR() +
+        Trace(QStringLiteral("Error trying to load log-rotator LaunchAgents plist file ") + CR() +
               path);
     }
 }

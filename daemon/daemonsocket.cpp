@@ -9,7 +9,6 @@
 
 #include "core/secrets.h"
 #include "daemon/daemonaddress.h"
-#include "platform/debugoutput.h"
 
 namespace Corvel {
 
@@ -31,10 +30,6 @@ QString DecodeReplyText(const QByteArray& content) {
         throw UnsupportedFormatException(QStringLiteral("The reply is not valid UTF-8 text"));
     }
     return text;
-}
-
-void WriteDebugLine(const QString& line) {
-    Platform::DebugOutput::Write(Redact(line));
 }
 
 QString FailureReplyText(const QByteArray& content, const QString& invalidText) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/exceptions.h"
+#include "core/secrets.h"  // WriteDebugLine, which every reply handler uses
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -36,10 +37,6 @@ QString DaemonUrl(const QString& path, const QList<std::pair<QString, QString>>&
 // The text of a reply body; throws UnsupportedFormatException when the bytes are not
 // valid UTF-8.
 QString DecodeReplyText(const QByteArray& content);
-
-// Writes one line to the debug output with every registered secret taken out: reply texts
-// are written as the daemon sent them, and may echo the key.
-void WriteDebugLine(const QString& line);
 
 // The body of a failed request's reply as text for the debug output. A body that is not
 // valid UTF-8 gives "", after two lines: invalidText, then the decoding failure's message
