@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/volumes.h"
 #include "tests/support/recordingfileattributes.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
@@ -31,12 +32,6 @@ QByteArray readAll(const QString& path) {
         return "<unreadable>";
     }
     return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(content);
 }
 
 QByteArray expectedDesktopIni(const QString& iconFile) {
@@ -114,7 +109,8 @@ private slots:
                                        QStringLiteral("notify ") + mPath}));
 
         // Written anew each time, also over an older text of ours.
-        writeFile(desktopIni, "[.ShellClassInfo]\nIconFile=/old.ico\nInfoTip=corvel folder\n");
+        QVERIFY(TestSupport::WriteFile(
+            desktopIni, "[.ShellClassInfo]\nIconFile=/old.ico\nInfoTip=corvel folder\n"));
         mFolder.SetIconStandard();
         QCOMPARE(readAll(desktopIni), expectedDesktopIni(shippedIcon()));
 
@@ -182,10 +178,11 @@ private slots:
         const QString outside = mTemp->filePath(QStringLiteral("outside.ini"));
         if (link) {
             // Ours in form, so only the link keeps it from being replaced or removed.
-            writeFile(outside, expectedDesktopIni(QStringLiteral("/elsewhere.ico")));
+            QVERIFY(TestSupport::WriteFile(outside,
+                                           expectedDesktopIni(QStringLiteral("/elsewhere.ico"))));
             QVERIFY(QFile::link(outside, desktopIni));
         } else {
-            writeFile(desktopIni, kUsersDesktopIni);
+            QVERIFY(TestSupport::WriteFile(desktopIni, kUsersDesktopIni));
         }
         const QByteArray before = readAll(desktopIni);
 
@@ -223,7 +220,7 @@ private slots:
 
         // An existing "Desktop.ini" stays, and the folder is then left as it is.
         QFile::remove(iconCopy);
-        writeFile(desktopIni, kUsersDesktopIni);
+        QVERIFY(TestSupport::WriteFile(desktopIni, kUsersDesktopIni));
         mFolder.SetWindowsIcon();
         QCOMPARE(readAll(desktopIni), kUsersDesktopIni);
         QCOMPARE(calls(), QStringList{QStringLiteral("set %1 2").arg(iconCopy)});
@@ -256,10 +253,10 @@ private slots:
         const QString outside = mTemp->filePath(QStringLiteral("outside"));
         const QByteArray usersText = "*.psd\r\n// mine, no line end";
         if (existing == u"file") {
-            writeFile(ignoreFile, usersText);
+            QVERIFY(TestSupport::WriteFile(ignoreFile, usersText));
         } else {
             if (existing == u"link") {
-                writeFile(outside, usersText);
+                QVERIFY(TestSupport::WriteFile(outside, usersText));
             }
             QVERIFY(QFile::link(outside, ignoreFile));
         }
@@ -321,7 +318,7 @@ private slots:
         QCOMPARE(calls(), QStringList{QStringLiteral("set %1 2").arg(marker)});
 
         calls().clear();
-        writeFile(marker, "kept");
+        QVERIFY(TestSupport::WriteFile(marker, "kept"));
         Folder::createCvFolderFile(mPath);
         QCOMPARE(readAll(marker), QByteArray("kept"));
 

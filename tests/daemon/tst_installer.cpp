@@ -5,21 +5,12 @@
 
 #include "daemon/daemoninstaller.h"
 #include "platform/paths.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QString apiJsonPath() {
     return QDir(Platform::DaemonFolder()).filePath(QStringLiteral("api.json"));
@@ -56,16 +47,16 @@ private slots:
 
         QVERIFY(QDir().mkpath(Platform::DaemonFolder()));
         InstallCorveld();
-        const QByteArray shipped = readFile(Platform::ResourceFile(
+        const QByteArray shipped = TestSupport::ReadFile(Platform::ResourceFile(
             DaemonInstaller::SettingsFileForStage(DaemonInstaller::BuildStage())));
         QVERIFY(!shipped.isEmpty());
-        QCOMPARE(readFile(apiJsonPath()), shipped);
+        QCOMPARE(TestSupport::ReadFile(apiJsonPath()), shipped);
         QCOMPARE(QDir(Platform::DaemonFolder()).entryList(QDir::Files),
                  QStringList{QStringLiteral("api.json")});
 
-        QVERIFY(writeFile(apiJsonPath(), "{\"old\": true}"));
+        QVERIFY(TestSupport::WriteFile(apiJsonPath(), "{\"old\": true}"));
         InstallCorveld();
-        QCOMPARE(readFile(apiJsonPath()), QByteArray("{\"old\": true}"));
+        QCOMPARE(TestSupport::ReadFile(apiJsonPath()), QByteArray("{\"old\": true}"));
     }
 
     void neverWritesThroughALinkedSettingsFile() {
@@ -144,8 +135,8 @@ private slots:
 
         DaemonInstaller installer;
         installer.CreateLogRotatorPlistFile();
-        const QString plist = QString::fromUtf8(
-            readFile(library + QStringLiteral("/LaunchAgents/com.corvel.log-rotate.plist")));
+        const QString plist = QString::fromUtf8(TestSupport::ReadFile(
+            library + QStringLiteral("/LaunchAgents/com.corvel.log-rotate.plist")));
         QCOMPARE(plist, DaemonInstaller::LogRotatorPlistText(library));
         QVERIFY(plist.contains(QStringLiteral("\t\t<string>") + home.path() +
                                QStringLiteral("/A&amp;B/Library/Application Support/"
@@ -154,12 +145,12 @@ private slots:
         QVERIFY(plist.endsWith(QStringLiteral("\t</dict>\n</dict>\n</plist>\n")));
 
         // An old script is replaced by the one the program ships.
-        QVERIFY(writeFile(resources.filePath(QStringLiteral("log-rotate")), "new"));
+        QVERIFY(TestSupport::WriteFile(resources.filePath(QStringLiteral("log-rotate")), "new"));
         const QString bin = Platform::DaemonFolder() + QStringLiteral("/../com.corvel.corveld/bin");
         QVERIFY(QDir().mkpath(bin));
-        QVERIFY(writeFile(bin + QStringLiteral("/log-rotate"), "old"));
+        QVERIFY(TestSupport::WriteFile(bin + QStringLiteral("/log-rotate"), "old"));
         installer.CopyLogRotator();
-        QCOMPARE(readFile(bin + QStringLiteral("/log-rotate")), QByteArray("new"));
+        QCOMPARE(TestSupport::ReadFile(bin + QStringLiteral("/log-rotate")), QByteArray("new"));
     }
 };
 
