@@ -3,13 +3,27 @@
 # The folder holding the files the program reads from its resources folder.
 set(CORVEL_RESOURCES_SOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
 
+# The strict configuration of all production code: no silent conversions between bytes and
+# text, no narrowing in connect, nothing Qt deprecated before 6.4, and warnings as the
+# libraries keep them. Libraries, the executable and the stand-in link it.
+add_library(corvel_common_cfg INTERFACE)
+target_compile_definitions(corvel_common_cfg INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_CAST_FROM_BYTEARRAY
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+target_compile_options(corvel_common_cfg INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual)
+
 # corvel_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Makes the static library corvel_<name>; its headers are included as "<folder>/<file>.h".
 function(corvel_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(corvel_${name} STATIC ${ARG_SOURCES})
   target_include_directories(corvel_${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(corvel_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_link_libraries(corvel_${name} PUBLIC ${ARG_PUBLIC_DEPS}
+                        PRIVATE corvel_common_cfg ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # corvel_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
