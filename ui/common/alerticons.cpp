@@ -1,8 +1,8 @@
 #include "ui/common/alerticons.h"
 
+#include "ui/common/imagestore.h"
+
 #include <QGuiApplication>
-#include <QHash>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -69,13 +69,7 @@ QPainterPath outline(Shape shape) {
     return path;
 }
 
-QImage draw(const IconStyle& style, bool dark, qreal ratio) {
-    QImage image(QSize(kSize, kSize) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+void draw(QPainter& painter, const IconStyle& style, bool dark) {
     const QPainterPath shape = outline(style.shape);
     painter.fillPath(shape, style.fill);
     if (dark) {
@@ -89,7 +83,6 @@ QImage draw(const IconStyle& style, bool dark, qreal ratio) {
     const QRectF glyphBox = style.shape == Shape::Triangle ? QRectF(0, 16, kSize, kSize - 22)
                                                            : QRectF(0, 0, kSize, kSize);
     painter.drawText(glyphBox, Qt::AlignCenter, style.glyph);
-    return image;
 }
 
 }  // namespace
@@ -109,18 +102,15 @@ QString AlertIconName(Corvel::AlertType type) {
 }
 
 QPixmap AlertIconPicture(const QString& name) {
-    // Images, not pixmaps, are kept: they outlive the application object safely.
-    static QHash<QString, QImage> drawn;
-    const qreal ratio = std::ceil(qApp ? qApp->devicePixelRatio() : 1.0);
-    const QString key = name + u'@' + QString::number(ratio);
-    auto found = drawn.constFind(key);
-    if (found == drawn.constEnd()) {
+    if (!ImageStore::Contains(name)) {
         IconStyle style;
         bool dark = false;
         if (!styleFor(name, &style, &dark)) {
             return {};
         }
-        found = drawn.insert(key, draw(style, dark, ratio));
+        ImageStore::Register(
+            name, QSize(kSize, kSize),
+            [style, dark](QPainter& painter, const QSize&) { draw(painter, style, dark); });
     }
-    return QPixmap::fromImage(*found);
+    return ImageStore::Picture(name);
 }

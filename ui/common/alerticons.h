@@ -12,6 +12,6 @@
 // The dark icon for a kind of message; a value outside the four kinds gives the info icon.
 QString AlertIconName(Corvel::AlertType type);
 
-// The picture of that name, 64 by 64 points at the screen's pixel ratio; drawn on first
-// use and kept. An unknown name gives a null pixmap.
+// The picture of that name, 64 by 64 points, through the image store; an unknown name
+// gives a null pixmap.
 QPixmap AlertIconPicture(const QString& name);

@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include "tests/support/testmain.h"
 #include "ui/common/alerticons.h"
 #include "ui/common/alertwindows.h"
+#include "ui/common/imagestore.h"
 #include "ui/common/okcancelbutton.h"
 #include "ui/common/widgetalertpresenter.h"
 
@@ -230,6 +232,29 @@ private slots:
             QVERIFY2(!AlertIconPicture(QString::fromLatin1(name)).isNull(), name);
         }
         QVERIFY(AlertIconPicture(QStringLiteral("stop64lt")).isNull());
+    }
+
+    void imageStoreDrawsOnceAndReplaces() {
+        const QString name = ImageStore::Variant(QStringLiteral("testSquare"), true);
+        QCOMPARE(name, QStringLiteral("testSquaredk"));
+        QVERIFY(ImageStore::Picture(name).isNull());
+        int drawings = 0;
+        const auto fill = [&drawings](QColor colour) {
+            return [&drawings, colour](QPainter& painter, const QSize& size) {
+                ++drawings;
+                painter.fillRect(QRect(QPoint(0, 0), size), colour);
+            };
+        };
+        ImageStore::Register(name, QSize(12, 8), fill(Qt::red));
+        QVERIFY(ImageStore::Contains(name));
+        const QPixmap first = ImageStore::Picture(name);
+        QCOMPARE(first.deviceIndependentSize(), QSizeF(12, 8));
+        QCOMPARE(first.toImage().pixelColor(1, 1), QColor(Qt::red));
+        ImageStore::Picture(name);
+        QCOMPARE(drawings, 1);
+        ImageStore::Register(name, QSize(12, 8), fill(Qt::blue));
+        QCOMPARE(ImageStore::Picture(name).toImage().pixelColor(1, 1), QColor(Qt::blue));
+        QCOMPARE(drawings, 2);
     }
 
     void alertWindowKeys_data() {

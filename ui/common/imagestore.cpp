@@ -1,0 +1,60 @@
+#include "ui/common/imagestore.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+struct Entry {
+    QSize size;
+    ImageStore::Drawing drawing;
+    // Images, not pixmaps, are kept: they outlive the application object safely.
+    QHash<qreal, QImage> drawn;
+};
+
+QHash<QString, Entry>& entries() {
+    static QHash<QString, Entry> store;
+    return store;
+}
+
+}  // namespace
+
+namespace ImageStore {
+
+void Register(const QString& name, QSize size, Drawing drawing) {
+    entries().insert(name, Entry{size, std::move(drawing), {}});
+}
+
+bool Contains(const QString& name) {
+    return entries().contains(name);
+}
+
+QPixmap Picture(const QString& name) {
+    auto entry = entries().find(name);
+    if (entry == entries().end()) {
+        return {};
+    }
+    const qreal ratio = std::ceil(qApp ? qApp->devicePixelRatio() : 1.0);
+    auto found = entry->drawn.constFind(ratio);
+    if (found == entry->drawn.constEnd()) {
+        QImage image(entry->size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        entry->drawing(painter, entry->size);
+        painter.end();
+        found = entry->drawn.insert(ratio, image);
+    }
+    return QPixmap::fromImage(*found);
+}
+
+QString Variant(const QString& base, bool dark) {
+    return base + QLatin1String(dark ? "dk" : "lt");
+}
+
+}  // namespace ImageStore
