@@ -28,7 +28,8 @@ corvel_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# CORVEL_JOBS caps the parallel compile and test jobs (default: what the machine offers).
 corvel_build() {
     cmake -S "$CORVEL_ROOT" -B "$CORVEL_BUILD_DIR" -G Ninja "$@"
-    cmake --build "$CORVEL_BUILD_DIR" --parallel
+    cmake --build "$CORVEL_BUILD_DIR" --parallel ${CORVEL_JOBS:+"$CORVEL_JOBS"}
 }

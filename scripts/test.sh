@@ -11,4 +11,4 @@ corvel_build "$@"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
-ctest --test-dir "$CORVEL_BUILD_DIR" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$CORVEL_BUILD_DIR" --output-on-failure --parallel "${CORVEL_JOBS:-$(nproc)}"
