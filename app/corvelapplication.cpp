@@ -4,7 +4,8 @@
 #include "daemon/daemonaddress.h"
 #include "daemon/daemoninstaller.h"
 
-CorvelApplication::CorvelApplication(int& argc, char** argv) : App(argc, argv) {
+CorvelApplication::CorvelApplication(int& argc, char** argv)
+    : App(argc, argv), mMenuBar(std::make_unique<MainMenuBar>()) {
     SetAlertPresenter(&mAlertPresenter);
 }
 

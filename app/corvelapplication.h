@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "core/app.h"
+#include "ui/common/mainmenubar.h"
 #include "ui/common/widgetalertpresenter.h"
 
 // The program's application object: the start-up sequence and the members only the
@@ -16,4 +19,6 @@ public:
 
 private:
     WidgetAlertPresenter mAlertPresenter;
+    // Made before start-up, for every window that shows the menu bar.
+    std::unique_ptr<MainMenuBar> mMenuBar;
 };
