@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 #include <QToolTip>
@@ -14,6 +15,7 @@
 
 #include "core/exceptions.h"
 #include "core/extensions.h"
+#include "core/identifiers.h"
 #include "core/secrets.h"
 #include "core/texts.h"
 #include "core/urlopener.h"
@@ -190,6 +192,41 @@ void App::Event_Close() {
     }
 }
 
+void App::HandleDeviceInvite(const Corvel::EventItem&) {}
+
+void App::HandleFolderInvite(const Corvel::EventItem&) {}
+
+void App::HandleFolderCompletionEvent(const Corvel::EventItem&) {}
+
+void App::DeleteDeviceInvite(const QString&) {}
+
+void App::DeleteFolderInvite(const QString&, const QString&) {}
+
+void App::AcceptDeviceInvite(const std::shared_ptr<DeviceInvite>&) {}
+
+void App::AcceptFolderInvite(const std::shared_ptr<FolderInvite>&) {}
+
+void App::SetInvitesIcon() {}
+
+void App::PauseOrResumeFolder(const QString&, bool) {}
+
+void App::updateDeviceStatusAppWide(const QString&, const QString&) {}
+
+void App::RevealFolderOnDisk(const QString& path) {
+    const QFileInfo folder(path);
+    if (folder.isAbsolute() && folder.isDir()) {
+        Corvel::UrlOpener::Open(QUrl::fromLocalFile(folder.absoluteFilePath()));
+    }
+}
+
+void App::SendDeviceIdByEmail() {
+    // Encoded like any mail address: a translated text holding "&" or "#" must not cut the
+    // body short.
+    const QString body = Corvel::kEmailDeviceBody() + QStringLiteral(": ") + Corvel::CR() +
+                         Corvel::CR() + Corvel::mMyID;
+    Corvel::UrlOpener::Open(MailtoAddress(QString(), Corvel::kEmailDeviceSubject(), body));
+}
+
 void App::Quit(int exitCode) {
     if (Event_CancelClose()) {
         return;
@@ -305,14 +342,13 @@ void App::sendExceptionReport(const QString& crashText, const QString& className
     const QString subject = QStringLiteral("Exception Report - ") + className +
                             QStringLiteral(" - ") +
                             QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    Corvel::UrlOpener::Open(ExceptionReportAddress(reportAddresses, subject, report));
+    Corvel::UrlOpener::Open(MailtoAddress(reportAddresses, subject, report));
 }
 
 // A mailto address as RFC 6068 wants it: recipients joined by commas, line breaks as
 // CR LF, and everything outside the unreserved characters percent-encoded, since the
 // report holds "&", "?", "#" and "+" of its own.
-QUrl App::ExceptionReportAddress(const QString& recipients, const QString& subject,
-                                 const QString& report) {
+QUrl App::MailtoAddress(const QString& recipients, const QString& subject, const QString& report) {
     QByteArrayList addresses;
     for (const QString& recipient : recipients.split(u';', Qt::SkipEmptyParts)) {
         const QString address = recipient.trimmed();

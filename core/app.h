@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QList>
+#include <QPointer>
 #include <QTextStream>
 #include <QUrl>
 #include <exception>
@@ -11,11 +13,16 @@
 #include "core/alerts.h"
 #include "core/logger.h"
 
+class DeviceInvite;
+class FolderInvite;
+class FolderStatusWindowInterface;
 class QTimer;
+class QWidget;
 
 namespace Corvel {
 class Configuration;
 class Device;
+class EventItem;
 }  // namespace Corvel
 
 // The application object, reached from every layer through corvelApp. It holds the
@@ -57,6 +64,54 @@ public:
 
     // The daemon watchdog, made by the first launch check and kept for the whole run.
     QTimer* LaunchCorveldTimer = nullptr;
+
+    // --- Shared with the windows and lists of the layers above. ---
+
+    // Pending invites in order of first arrival, from the daemon's rejection events; kept in
+    // memory only, pruned by the invite lists. Types: ui/common/invites.h.
+    QList<std::shared_ptr<DeviceInvite>> DeviceInvites;
+    QList<std::shared_ptr<FolderInvite>> FolderInvites;
+    // The open folder status windows (ui/common/folderstatuswindowinterface.h): each adds
+    // itself when made and removes itself when it closes.
+    QList<FolderStatusWindowInterface*> FolderStatusWindows;
+    // Whether the preferences window offers its advanced panels: set from the Shift key
+    // each time the preferences are chosen.
+    bool advancedPrefsAvailable = false;
+    // The developer event watcher; nothing in this program opens one.
+    QPointer<QWidget> eventWatcher;
+
+    // --- Operations of the application shell for the layers below. The program's
+    // application object implements them; App alone does nothing in any of them. ---
+
+    // The activity tracker hands over every DeviceRejected, FolderRejected and
+    // FolderCompletion event, once, in arrival order: the invite arrays are made and
+    // refreshed from the first two, the folder status windows of the folder get the third.
+    virtual void HandleDeviceInvite(const Corvel::EventItem& event);
+    virtual void HandleFolderInvite(const Corvel::EventItem& event);
+    virtual void HandleFolderCompletionEvent(const Corvel::EventItem& event);
+    // Remove the pending invite of a device, or of a folder and the device offering it.
+    virtual void DeleteDeviceInvite(const QString& deviceID);
+    virtual void DeleteFolderInvite(const QString& folderID, const QString& deviceID);
+    // The invite lists' accept: the add window for the invite, modally, or for a folder that
+    // exists here the share with the offering device at once. The invite's accepted tells
+    // the caller whether to reload its list.
+    virtual void AcceptDeviceInvite(const std::shared_ptr<DeviceInvite>& invite);
+    virtual void AcceptFolderInvite(const std::shared_ptr<FolderInvite>& invite);
+    // Called after the pending invites changed.
+    virtual void SetInvitesIcon();
+
+    // Pauses or resumes a folder: sets it in the configuration and posts that, and tells the
+    // folder's open status windows and the main folder list.
+    virtual void PauseOrResumeFolder(const QString& folderID, bool paused);
+    // Hands a device's state text to every open folder status window.
+    virtual void updateDeviceStatusAppWide(const QString& deviceID, const QString& status);
+
+    // Opens a folder in the file manager. A path that names no existing folder (a file,
+    // nothing, a relative path) does nothing: a configured path never launches a program.
+    void RevealFolderOnDisk(const QString& path);
+    // A new message in the user's mail client, without recipient, carrying this device's ID
+    // (Corvel::mMyID).
+    void SendDeviceIdByEmail();
 
     void initLogging();
     void Log(const QString& message, Corvel::LogLevels level);
@@ -106,10 +161,10 @@ public:
     // The last handler of a failure that escaped every other one, reached from notify and
     // from std::terminate: logs it, offers the exception report, quits with exit code 0.
     virtual bool Event_UnhandledException(std::exception_ptr error);
-    // The mailto address that carries the exception report to the recipients, given as
-    // addresses joined by "; ".
-    static QUrl ExceptionReportAddress(const QString& recipients, const QString& subject,
-                                       const QString& report);
+    // A mailto address for a new message (the exception report, the device ID) to the
+    // recipients, given as addresses joined by "; " (none for an empty text).
+    static QUrl MailtoAddress(const QString& recipients, const QString& subject,
+                              const QString& report);
 
     bool notify(QObject* receiver, QEvent* event) override;
 

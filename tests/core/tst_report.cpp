@@ -202,7 +202,7 @@ private slots:
         QFETCH(QString, report);
         QFETCH(QString, path);
 
-        const QUrl url = App::ExceptionReportAddress(recipients, subject, report);
+        const QUrl url = App::MailtoAddress(recipients, subject, report);
         QVERIFY(url.isValid());
         QCOMPARE(url.path(), path);
         const QUrlQuery query(url);

@@ -1,0 +1,6 @@
+#include "ui/common/windowhooks.h"
+
+WindowHooks& WindowHooks::GetInstance() {
+    static WindowHooks hooks;
+    return hooks;
+}
