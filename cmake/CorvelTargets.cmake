@@ -16,6 +16,10 @@ target_compile_definitions(corvel_common_cfg INTERFACE
 target_compile_options(corvel_common_cfg INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual)
 
+# Tests, their helpers and the benchmarks warn too, without the production code's strictness.
+add_library(corvel_test_cfg INTERFACE)
+target_compile_options(corvel_test_cfg INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
 # corvel_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Makes the static library corvel_<name>; its headers are included as "<folder>/<file>.h".
 function(corvel_add_library name)
@@ -32,7 +36,7 @@ endfunction()
 function(corvel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test corvel_test_cfg)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
