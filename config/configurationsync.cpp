@@ -13,14 +13,15 @@
 namespace Corvel {
 
 QString ConfigurationSync::kInvalidResponseReturned() {
-    return LocalizedText("ConfigurationSync.kInvalidResponseReturned",
-                         "corveld's answer on whether its configuration is in effect could not "
-                         "be read");
+    //% "corveld's answer on whether its configuration is in effect could not be read"
+    return Text(QT_TRID_NOOP("ConfigurationSync.kInvalidResponseReturned"),
+                u"corveld's answer on whether its configuration is in effect could not be read");
 }
 
 QString ConfigurationSync::kRequestForInsyncFailed() {
-    return LocalizedText("ConfigurationSync.kRequestForInsyncFailed",
-                         "corveld could not tell whether its configuration is in effect:");
+    //% "corveld could not tell whether its configuration is in effect:"
+    return Text(QT_TRID_NOOP("ConfigurationSync.kRequestForInsyncFailed"),
+                u"corveld could not tell whether its configuration is in effect:");
 }
 
 ConfigurationSync* ConfigurationSync::GetInstance() {

@@ -87,6 +87,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
         QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion));
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { Event_Close(); });
     gPreviousTerminate = std::set_terminate(onTerminate);
+    Corvel::InstallTranslation();
 }
 
 App::~App() {
@@ -318,6 +319,14 @@ bool App::Event_UnhandledException(std::exception_ptr error) {
     return true;
 }
 
+namespace {
+QString sendReportText() {
+    //: the button that mails the report of an unhandled exception
+    //% "Send"
+    return Corvel::Text(QT_TRID_NOOP("App.kSendReportLS"), u"Send");
+}
+}  // namespace
+
 void App::sendExceptionReport(const QString& crashText, const QString& className) {
     ShowWarning(QStringLiteral("An unexpected error occurred. The application must shut down."));
 
@@ -336,7 +345,7 @@ void App::sendExceptionReport(const QString& crashText, const QString& className
         cpuBits + QStringLiteral(")") + Corvel::CR() + crashText;
 
     if (!presenterOf(mAlertPresenter)
-             .ShowExceptionReport(report, QStringLiteral("Send"), QStringLiteral("Cancel"))) {
+             .ShowExceptionReport(report, sendReportText(), Corvel::kCancelLS())) {
         return;
     }
     const QString subject = QStringLiteral("Exception Report - ") + className +

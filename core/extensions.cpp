@@ -13,7 +13,8 @@ namespace Corvel {
 
 namespace {
 // LF line ends and no final line end, exactly as the daemon's ignore files expect them.
-constexpr char kDefaultIgnoredFilesList[] = R"list(// OS-generated files (macOS)
+constexpr char16_t kDefaultIgnoredFilesList[] =
+    uR"list(// OS-generated files (macOS)
 (?d).DS_Store
 .DocumentRevisions-V100
 (?d)Icon*
@@ -79,7 +80,9 @@ QString CR() {
 }
 
 QString kIgnoredFilesList() {
-    return LocalizedText("Corvel.kIgnoredFilesList", kDefaultIgnoredFilesList);
+    // Looked up like the interface texts, but a pattern list is nothing for translators, so it
+    // stays out of the catalogue (no QT_TRID_NOOP); a translation may still replace it.
+    return Text("Corvel.kIgnoredFilesList", kDefaultIgnoredFilesList);
 }
 
 QString GetIgnoredFilesList() {

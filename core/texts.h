@@ -1,77 +1,89 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+// Texts the user sees are translatable. Each is a function returning QString, written in
+// the one form Qt's lupdate extracts, its id and its English default side by side:
+//
+//     QString kAddLS() {
+//         //% "Add"
+//         return Text(QT_TRID_NOOP("Corvel.kAddLS"), u"Add");
+//     }
+//
+// - The id is "Corvel.kName" for the texts of this namespace and "ClassName.kName" for a
+//   class's own (static members, e.g. "SystemController.kRequestToStopSuccess").
+// - The "//%" line, right above the call, is the English default as translators see it;
+//   the u"..." argument is the same text as the program shows it. Keep the two equal (a
+//   test compares them through the generated catalogue); split a long text into adjacent
+//   literals on both, line for line.
+// - An optional "//:" line above tells translators what the text is for.
+// - Texts built from pieces take their arguments through QString::arg ("%1"), never by
+//   gluing translated fragments together.
+//
+// The build target corvel_translations runs lupdate over the production folders and writes
+// translations/corvel.ts in the build folder: every text with its id and English default,
+// the template a translator copies to corvel_<language>.ts. Compiled with
+// "lrelease -idbased" into corvel_<language>.qm and put into the resources folder's
+// translations/ folder, it is installed at start (InstallTranslation).
+
+class QTranslator;
 
 namespace Corvel {
 
-// Looks a text up by key ("Corvel.kAddLS", or "ClassName.kName" for a class's texts)
-// in the installed translation; without one, the default text.
-QString LocalizedText(const char* key, const char* defaultText);
+// The text with this id in the installed translations; the English default when none has
+// it. Looked up again at every call, so a translation installed later shows at once.
+QString Text(const char* id, QStringView english);
 
-// The shared interface texts: name, default text.
-#define CORVEL_SHARED_TEXTS(X)                                                                    \
-    X(kAddDiscoverySeverHelpLS, "Add a discovery server")                                         \
-    X(kAddLS, "Add")                                                                              \
-    X(kAddRelaySeverHelpLS, "Add a relay server")                                                 \
-    X(kAdminPortalMenuLS, "Open Web Portal…")                                                     \
-    X(kCancelLS, "Cancel")                                                                        \
-    X(kConfigurationDataInvalid, "The configuration received from corveld could not be read.")    \
-    X(kDebuggingHelpLS, "Write more detail to the log, to help find a problem")                   \
-    X(kDefaultPathHelpLS, "Choose the folder in which new folders are placed")                    \
-    X(kDeleteDeviceWarningText,                                                                   \
-      "This device will be removed from Corvel on your system. Folders and files shared with "    \
-      "this device will not be deleted.")                                                         \
-    X(kDeleteDiscoveryServerHelpLS, "Remove the discovery server")                                \
-    X(kDeleteFolderButtonTipLS, "Remove this folder from Corvel")                                 \
-    X(kDeleteRelayServerHelpLS, "Remove the relay server")                                        \
-    X(kDeviceNameHelpLS, "The name other devices see for this device")                            \
-    X(kEmailDeviceBody, "Please find my Device ID")                                               \
-    X(kEmailDeviceSubject, "Corvel Device ID")                                                    \
-    X(kEnableRelaySeversHelpLS, "Use relay servers when no direct connection can be made")        \
-    X(kFalseText, "False")                                                                        \
-    X(kFolderForDeviceHintTextLS, "Search for a folder to corvel with this device")               \
-    X(kFolderWindowTitleEditLS, "Edit Folder")                                                    \
-    X(kLimitBandwidthOnLANHelpLS, "Apply the bandwidth limits to devices on the local network")   \
-    X(kListenAddressHelpLS, "The address on which corveld accepts connections from devices")      \
-    X(kListenPortHelpLS, "The port on which corveld accepts connections from devices")            \
-    X(kMaxBandwidthFieldHelpLS, "The highest upload rate; 0 means no limit")                      \
-    X(kMaxBandwidthPopupdHelpLS, "The unit of the upload limit")                                  \
-    X(kMinDiskSpaceFieldHelpLS, "Synchronisation pauses when free disk space falls to this")      \
-    X(kMinDiskSpacePopupHelpLS, "The unit of the minimum free disk space")                        \
-    X(kNestedChildFolderWarningLS,                                                                \
-      "You have selected a folder that contains an existing Corvel folder. Nesting folders in "   \
-      "this way can create circular corvels and cause problems if you are not careful. You are "  \
-      "advised to select a folder in a different location. If you know what you are doing, "      \
-      "you may proceed at your own risk.")                                                        \
-    X(kNestedFolderWarningLS,                                                                     \
-      "It looks like you are placing a Corvel folder within another Corvel folder. Nesting "      \
-      "folders in this way can create circular corvels and cause problems if you are not "        \
-      "careful. You are advised to choose a different location for the folder. If you know "      \
-      "what you are doing, you may proceed at your own risk.")                                    \
-    X(kNoDevicesLS, "The configuration has no devices section")                                   \
-    X(kNoFoldersLS, "The configuration has no folders section")                                   \
-    X(kNoGuiLS, "The configuration has no gui section")                                           \
-    X(kNoIgnoredDevicesLS, "The configuration has no ignoredDevices section")                     \
-    X(kNoIgnoredFoldersLS, "The configuration has no ignoredFolders section")                     \
-    X(kNoOptionsLS, "The configuration has no options section")                                   \
-    X(kOk, "OK")                                                                                  \
-    X(kRemoveFolderWarningText,                                                                   \
-      "This will remove the folder from Corvel, but the folder and its contents will not be "     \
-      "deleted from your computer.")                                                              \
-    X(kRestartOnWakeHelpLS, "Restart corveld when the computer wakes from sleep")                 \
-    X(kSaveLS, "Save")                                                                            \
-    X(kShowFolderMsg, "Show In Finder")                                                           \
-    X(kTrueText, "True")                                                                          \
-    X(kUseTLSHelpLS, "Serve corveld's web interface over HTTPS")                                  \
-    X(kValidDiscoveryAddressRequiredLS,                                                           \
-      "Please enter \"default\" or an address beginning with tcp://, quic://, dynamic+https://, " \
-      "tcp4://, tcp6://, http:// or https://")                                                    \
-    X(kValidRelayAddressRequiredLS,                                                               \
-      "Please enter \"default\" or an address beginning with tcp://, quic://, dynamic+https://, " \
-      "tcp4://, tcp6:// or relay://")
+// Installs the translation for the user's language (QLocale()) from the resources folder's
+// translations/corvel_<language>.qm when there is one and returns it, owned by the
+// application object (deleting it uninstalls it); null when there is none. Called once at
+// start by the application object.
+QTranslator* InstallTranslation();
 
-#define CORVEL_DECLARE_TEXT(name, text) QString name();
-CORVEL_SHARED_TEXTS(CORVEL_DECLARE_TEXT)
-#undef CORVEL_DECLARE_TEXT
+// The shared interface texts.
+QString kAddDiscoverySeverHelpLS();
+QString kAddLS();
+QString kAddRelaySeverHelpLS();
+QString kAdminPortalMenuLS();
+QString kCancelLS();
+QString kConfigurationDataInvalid();
+QString kDebuggingHelpLS();
+QString kDefaultPathHelpLS();
+QString kDeleteDeviceWarningText();
+QString kDeleteDiscoveryServerHelpLS();
+QString kDeleteFolderButtonTipLS();
+QString kDeleteRelayServerHelpLS();
+QString kDeviceNameHelpLS();
+QString kEmailDeviceBody();
+QString kEmailDeviceSubject();
+QString kEnableRelaySeversHelpLS();
+QString kFalseText();
+QString kFolderForDeviceHintTextLS();
+QString kFolderWindowTitleEditLS();
+QString kLimitBandwidthOnLANHelpLS();
+QString kListenAddressHelpLS();
+QString kListenPortHelpLS();
+QString kMaxBandwidthFieldHelpLS();
+QString kMaxBandwidthPopupdHelpLS();
+QString kMinDiskSpaceFieldHelpLS();
+QString kMinDiskSpacePopupHelpLS();
+QString kNestedChildFolderWarningLS();
+QString kNestedFolderWarningLS();
+QString kNoDevicesLS();
+QString kNoFoldersLS();
+QString kNoGuiLS();
+QString kNoIgnoredDevicesLS();
+QString kNoIgnoredFoldersLS();
+QString kNoOptionsLS();
+QString kOk();
+QString kRemoveFolderWarningText();
+QString kRestartOnWakeHelpLS();
+QString kSaveLS();
+QString kShowFolderMsg();
+QString kTrueText();
+QString kUseTLSHelpLS();
+QString kValidDiscoveryAddressRequiredLS();
+QString kValidRelayAddressRequiredLS();
 
 }  // namespace Corvel

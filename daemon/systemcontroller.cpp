@@ -22,29 +22,89 @@ QString httpError(qint64 status) {
 
 }  // namespace
 
-#define CORVEL_SYSTEM_CONTROLLER_TEXTS(X)                                            \
-    X(kRequestToPauseSuccess, "corveld paused synchronisation with all devices")     \
-    X(kRequestToPauseDeviceSuccess, "corveld paused synchronisation with device")    \
-    X(kRequestToPauseFailed, "corveld could not pause synchronisation:")             \
-    X(kRequestToPauseDeviceFailed, "corveld could not pause synchronisation with")   \
-    X(kRequestToResumeSuccess, "corveld resumed synchronisation with all devices")   \
-    X(kRequestToResumeDeviceSuccess, "corveld resumed synchronisation with device")  \
-    X(kRequestToResumeFailed, "corveld could not resume synchronisation:")           \
-    X(kRequestToResumeDeviceFailed, "corveld could not resume synchronisation with") \
-    X(kRequestToStopSuccess, "corveld is shutting down")                             \
-    X(kRequestToStopFailed, "corveld could not be shut down: ")                      \
-    X(kInvalidResponseReturned, "corveld returned a reply that could not be read")   \
-    X(kRequestToRestartSuccess, "corveld is restarting")                             \
-    X(kRequestToRestartFailed, "corveld could not be restarted")                     \
-    X(kRequestForInsyncFailed, "corveld could not say whether its configuration is in effect")
+QString SystemController::kRequestToPauseSuccess() {
+    //% "corveld paused synchronisation with all devices"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToPauseSuccess"),
+                u"corveld paused synchronisation with all devices");
+}
 
-#define CORVEL_DEFINE_TEXT(name, text)                         \
-    QString SystemController::name() {                         \
-        return LocalizedText("SystemController." #name, text); \
-    }
-CORVEL_SYSTEM_CONTROLLER_TEXTS(CORVEL_DEFINE_TEXT)
-#undef CORVEL_DEFINE_TEXT
-#undef CORVEL_SYSTEM_CONTROLLER_TEXTS
+QString SystemController::kRequestToPauseDeviceSuccess() {
+    //% "corveld paused synchronisation with device"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToPauseDeviceSuccess"),
+                u"corveld paused synchronisation with device");
+}
+
+QString SystemController::kRequestToPauseFailed() {
+    //% "corveld could not pause synchronisation:"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToPauseFailed"),
+                u"corveld could not pause synchronisation:");
+}
+
+QString SystemController::kRequestToPauseDeviceFailed() {
+    //% "corveld could not pause synchronisation with"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToPauseDeviceFailed"),
+                u"corveld could not pause synchronisation with");
+}
+
+QString SystemController::kRequestToResumeSuccess() {
+    //% "corveld resumed synchronisation with all devices"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToResumeSuccess"),
+                u"corveld resumed synchronisation with all devices");
+}
+
+QString SystemController::kRequestToResumeDeviceSuccess() {
+    //% "corveld resumed synchronisation with device"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToResumeDeviceSuccess"),
+                u"corveld resumed synchronisation with device");
+}
+
+QString SystemController::kRequestToResumeFailed() {
+    //% "corveld could not resume synchronisation:"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToResumeFailed"),
+                u"corveld could not resume synchronisation:");
+}
+
+QString SystemController::kRequestToResumeDeviceFailed() {
+    //% "corveld could not resume synchronisation with"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToResumeDeviceFailed"),
+                u"corveld could not resume synchronisation with");
+}
+
+QString SystemController::kRequestToStopSuccess() {
+    //% "corveld is shutting down"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToStopSuccess"),
+                u"corveld is shutting down");
+}
+
+QString SystemController::kRequestToStopFailed() {
+    //% "corveld could not be shut down: "
+    return Text(QT_TRID_NOOP("SystemController.kRequestToStopFailed"),
+                u"corveld could not be shut down: ");
+}
+
+QString SystemController::kInvalidResponseReturned() {
+    //% "corveld returned a reply that could not be read"
+    return Text(QT_TRID_NOOP("SystemController.kInvalidResponseReturned"),
+                u"corveld returned a reply that could not be read");
+}
+
+QString SystemController::kRequestToRestartSuccess() {
+    //% "corveld is restarting"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToRestartSuccess"),
+                u"corveld is restarting");
+}
+
+QString SystemController::kRequestToRestartFailed() {
+    //% "corveld could not be restarted"
+    return Text(QT_TRID_NOOP("SystemController.kRequestToRestartFailed"),
+                u"corveld could not be restarted");
+}
+
+QString SystemController::kRequestForInsyncFailed() {
+    //% "corveld could not say whether its configuration is in effect"
+    return Text(QT_TRID_NOOP("SystemController.kRequestForInsyncFailed"),
+                u"corveld could not say whether its configuration is in effect");
+}
 
 struct SystemController::ReplyTexts {
     QString (*success)();

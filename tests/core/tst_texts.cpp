@@ -1,7 +1,11 @@
 #include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QWidget>
+#include <QXmlStreamReader>
 #include <QtTest>
+#include <memory>
 
 #include "core/errordictionary.h"
 #include "core/extensions.h"
@@ -18,16 +22,30 @@ public:
     virtual ~SystemController() = default;
 };
 
-class GermanTranslator : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char*, int) const override {
-        if (QByteArray(context) == "corvel" && QByteArray(source) == "Corvel.kAddLS") {
-            return QStringLiteral("Hinzufügen");
-        }
-        return {};
+// A text of the code as the program shows it: the literals of the Text call at this line of
+// the file (and the lines after, up to the end of the statement), after the id.
+QString defaultTextInCode(const QString& file, int line, const QString& id) {
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return QStringLiteral("<cannot read %1>").arg(file);
     }
-    bool isEmpty() const override { return false; }
-};
+    const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    QString statement;
+    for (qsizetype i = line - 1; i < lines.size() && !statement.contains(u';'); ++i) {
+        statement += lines.at(i).trimmed();
+    }
+    const qsizetype afterId = statement.indexOf(u'"' + id + u'"');
+    if (afterId < 0) {
+        return QStringLiteral("<no id at %1:%2>").arg(file).arg(line);
+    }
+    static const QRegularExpression literal(QStringLiteral("u\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QString text;
+    for (const QRegularExpressionMatch& match : literal.globalMatch(statement, afterId)) {
+        text += match.captured(1);
+    }
+    return text.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+        .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+}
 
 }  // namespace
 
@@ -35,18 +53,76 @@ class TextsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void defaultsAndTranslations() {
+    void defaults() {
         QCOMPARE(kAddLS(), QStringLiteral("Add"));
         QCOMPARE(kTrueText(), QStringLiteral("True"));
         QCOMPARE(Extensions::ToText(false), QStringLiteral("False"));
         QCOMPARE(kAdminPortalMenuLS(), QString::fromUtf8("Open Web Portal…"));
+    }
 
-        GermanTranslator german;
-        QCoreApplication::installTranslator(&german);
+    // What the application object does at start, with a German translation in the resources.
+    void translationInstalledAtStart() {
+        QTemporaryDir resources;
+        QVERIFY(QDir(resources.path()).mkdir(QStringLiteral("translations")));
+        QVERIFY(QFile::copy(QStringLiteral(CORVEL_TEST_TRANSLATIONS "/corvel_de.qm"),
+                            resources.filePath(QStringLiteral("translations/corvel_de.qm"))));
+        const QByteArray resourcesBefore = qgetenv("CORVEL_RESOURCES_DIR");
+        qputenv("CORVEL_RESOURCES_DIR", resources.path().toUtf8());
+        auto restore = qScopeGuard([&] {
+            qputenv("CORVEL_RESOURCES_DIR", resourcesBefore);
+            QLocale::setDefault(QLocale::c());
+        });
+
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        QCOMPARE(InstallTranslation(), nullptr);
+
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        std::unique_ptr<QTranslator> german(InstallTranslation());
+        QVERIFY(german);
         QCOMPARE(kAddLS(), QString::fromUtf8("Hinzufügen"));
-        QCOMPARE(kSaveLS(), QStringLiteral("Save"));
-        QCoreApplication::removeTranslator(&german);
+        QCOMPARE(kCancelLS(), QStringLiteral("Abbrechen"));
+        QCOMPARE(kSaveLS(), QStringLiteral("Save"));  // not translated: the English default
+
+        german.reset();
         QCOMPARE(kAddLS(), QStringLiteral("Add"));
+    }
+
+    // lupdate finds every text of the production code, each with the English default that
+    // the code shows when no translation has it.
+    void catalogueHoldsEveryTextWithItsDefault() {
+        QFile catalogue(QStringLiteral(CORVEL_TRANSLATION_TEMPLATE));
+        QVERIFY2(catalogue.open(QIODevice::ReadOnly), qPrintable(catalogue.fileName()));
+        const QDir catalogueFolder = QFileInfo(catalogue).dir();
+        QXmlStreamReader xml(&catalogue);
+        QStringList ids;
+        QString id;
+        QString file;
+        int line = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == u"message") {
+                id = xml.attributes().value(QLatin1String("id")).toString();
+                ids << id;
+            } else if (xml.name() == u"location") {
+                file = catalogueFolder.filePath(
+                    xml.attributes().value(QLatin1String("filename")).toString());
+                line = xml.attributes().value(QLatin1String("line")).toInt();
+            } else if (xml.name() == u"source") {
+                const QString english = xml.readElementText();
+                QVERIFY2(!english.isEmpty(), qPrintable(id));
+                const QString shown = defaultTextInCode(file, line, id);
+                QVERIFY2(shown == english, qPrintable(id + QStringLiteral(": ") + shown));
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        for (const char* expected :
+             {"Corvel.kAddLS", "Corvel.kValidRelayAddressRequiredLS",
+              "SystemController.kRequestToStopSuccess", "ConfigurationSync.kRequestForInsyncFailed",
+              "App.kSendReportLS"}) {
+            QVERIFY2(ids.contains(QString::fromUtf8(expected)), expected);
+        }
     }
 
     void defaultIgnoreListByteForByte() {
