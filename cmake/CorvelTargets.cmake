@@ -31,8 +31,9 @@ function(corvel_add_library name)
 endfunction()
 
 # corvel_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
-# A QtTest executable run headless by CTest. Tests that start or look for a process named
-# "corveld" take RESOURCE_LOCK corveld_process, so parallel tests do not see each other's.
+# A QtTest executable run headless by CTest. Tests that share something beyond their own
+# temporary folders and daemon name (tests/support/testmain.h) take a RESOURCE_LOCK of
+# the same name, so that parallel runs do not meet there.
 function(corvel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

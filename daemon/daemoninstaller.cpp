@@ -28,6 +28,8 @@ QString corveldVersion;
 namespace {
 
 constexpr auto kDaemonProcessName = "corveld";
+// The kernel keeps 15 bytes of a process name; a longer one would never be found running.
+constexpr qsizetype kProcessNameLimit = 15;
 constexpr int kWatchdogPeriodMs = 60000;
 // The version query runs while the GUI waits; a daemon that hangs must not hang us.
 constexpr int kVersionTimeoutMs = 5000;
@@ -40,9 +42,18 @@ QString ioFailureText(const QString& context, qint64 number, const QString& mess
 
 }  // namespace
 
+QString CorveldProcessName() {
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    const QString name = qEnvironmentVariable("CORVEL_DAEMON_NAME");
+    if (name.isEmpty() || name.size() > kProcessNameLimit || !plainName.match(name).hasMatch()) {
+        return QLatin1String(kDaemonProcessName);
+    }
+    return name;
+}
+
 QString CorveldExecutablePath() {
     const QString folder = Platform::DaemonFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/bin/corveld");
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/bin/") + CorveldProcessName();
 }
 
 QString ParseCorveldVersion(const QByteArray& output) {
@@ -247,7 +258,7 @@ void InstallCorveld() {
 
 void LaunchCorveld() {
     const QString executable = CorveldExecutablePath();
-    if (!executable.isEmpty() && !Platform::IsProcessRunning(QLatin1String(kDaemonProcessName))) {
+    if (!executable.isEmpty() && !Platform::IsProcessRunning(CorveldProcessName())) {
         Platform::StartDetached(executable);  // a failure waits for the next check
     }
     App* app = corvelApp;

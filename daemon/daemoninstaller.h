@@ -10,8 +10,15 @@ namespace Corvel {
 // The daemon's version as "corveld -version" last gave it; "" until asked.
 extern QString corveldVersion;
 
-// <daemon folder>/bin/corveld, where the daemon is expected (the client does not
-// install it); empty when the system names no data folder.
+// The name of the daemon's program file, and so of its process: "corveld", or the name
+// that CORVEL_DAEMON_NAME gives when it is a plain file name the kernel keeps whole as a
+// process name (up to 15 of the characters A-Z, a-z, 0-9, ".", "_" and "-", not starting
+// with "."). Tests give their daemon a name of their own, so that a daemon running on the
+// machine is never taken for theirs.
+QString CorveldProcessName();
+
+// <daemon folder>/bin/<CorveldProcessName()>, where the daemon is expected (the client
+// does not install it); empty when the system names no data folder.
 QString CorveldExecutablePath();
 
 // The version at the very start of "corveld -version" output ("corveld v1.18.2" gives
@@ -59,8 +66,9 @@ public:
 // Start-up: installs the settings file.
 void InstallCorveld();
 
-// Starts the daemon unless a process of it runs, and makes the application's watchdog
-// timer (App::LaunchCorveldTimer) the first time, which repeats this every 60 seconds.
+// Starts the daemon unless a process named CorveldProcessName() runs, and makes the
+// application's watchdog timer (App::LaunchCorveldTimer) the first time, which repeats
+// this every 60 seconds.
 void LaunchCorveld();
 // The watchdog's action.
 void LaunchCorveldFromTimer(QTimer* timer);

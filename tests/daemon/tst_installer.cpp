@@ -41,6 +41,35 @@ private slots:
         QCOMPARE(DaemonInstaller::SettingsFileForStage(stage), file);
     }
 
+    // A name from the environment names a file in bin/ and a process, nothing else.
+    void daemonProgramName_data() {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unset") << QByteArray() << "corveld";
+        QTest::newRow("a name of its own") << QByteArray("corveld-4194304") << "corveld-4194304";
+        QTest::newRow("longer than a process name") << QByteArray("corveld-41943040") << "corveld";
+        QTest::newRow("a path") << QByteArray("../../bin/sh") << "corveld";
+        QTest::newRow("the parent folder") << QByteArray("..") << "corveld";
+        QTest::newRow("a hidden file") << QByteArray(".corveld") << "corveld";
+        QTest::newRow("a blank") << QByteArray("corv eld") << "corveld";
+    }
+
+    void daemonProgramName() {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, name);
+        const QByteArray own = qgetenv("CORVEL_DAEMON_NAME");
+        if (setting.isNull()) {
+            qunsetenv("CORVEL_DAEMON_NAME");
+        } else {
+            qputenv("CORVEL_DAEMON_NAME", setting);
+        }
+        const QString processName = CorveldProcessName();
+        const QString executable = CorveldExecutablePath();
+        qputenv("CORVEL_DAEMON_NAME", own);
+        QCOMPARE(processName, name);
+        QCOMPARE(executable, Platform::DaemonFolder() + QStringLiteral("/bin/") + name);
+    }
+
     void installsSettingsFileOnlyWhenMissing() {
         InstallCorveld();  // no daemon folder: nothing is made
         QVERIFY(!QFileInfo::exists(Platform::DaemonFolder()));

@@ -1,5 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -7,6 +10,7 @@
 #include "daemon/daemoninstaller.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
@@ -14,7 +18,8 @@ using namespace Corvel;
 namespace {
 
 // Stands in for the daemon: notes each start, then exits at once or, while the file
-// "stay" exists beside it, keeps running (as a shell, so its process name stays corveld).
+// "stay" exists beside it, keeps running (as a shell, so its process keeps the name of
+// the script file, the daemon's program name).
 const char kFakeDaemon[] = R"sh(#!/bin/sh
 folder="$(dirname "$0")/.."
 echo "$$" >> "$folder/starts"
@@ -42,6 +47,17 @@ void touch(const QString& name, const QByteArray& content = {}) {
     file.write(content);
 }
 
+bool installFakeDaemon(const QString& path) {
+    return QDir().mkpath(QFileInfo(path).path()) &&
+           TestSupport::WriteFile(path, QByteArray(kFakeDaemon)) &&
+           QFile::setPermissions(
+               path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool daemonRunning() {
+    return Platform::IsProcessRunning(CorveldProcessName());
+}
+
 QList<QTimer*> watchdogTimers() {
     QList<QTimer*> timers;
     for (QTimer* timer : corvelApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
@@ -59,26 +75,22 @@ class LaunchTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(!Platform::IsProcessRunning(QStringLiteral("corveld")));
-        QVERIFY(QDir().mkpath(daemonFile(QStringLiteral("bin"))));
-        QFile script(CorveldExecutablePath());
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(kFakeDaemon);
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner));
+        // The test's own name: a daemon running on the machine is none of its business.
+        QVERIFY(CorveldProcessName() != QStringLiteral("corveld"));
+        QVERIFY(!daemonRunning());
+        QVERIFY(installFakeDaemon(CorveldExecutablePath()));
     }
 
     void cleanup() {
         QFile::remove(daemonFile(QStringLiteral("stay")));  // a kept fake ends by itself
-        QTRY_VERIFY_WITH_TIMEOUT(!Platform::IsProcessRunning(QStringLiteral("corveld")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!daemonRunning(), 5000);
         QDir(Platform::DaemonFolder()).removeRecursively();
     }
 
     void startsOncePerCheckWhileNotRunning() {
         LaunchCorveld();
         QTRY_COMPARE(starts().size(), 1);
-        QTRY_VERIFY(!Platform::IsProcessRunning(QStringLiteral("corveld")));
+        QTRY_VERIFY(!daemonRunning());
         QCOMPARE(starts().size(), 1);
 
         QTimer* watchdog = corvelApp->LaunchCorveldTimer;
@@ -89,7 +101,7 @@ private slots:
 
         LaunchCorveldFromTimer(watchdog);
         QTRY_COMPARE(starts().size(), 2);
-        QTRY_VERIFY(!Platform::IsProcessRunning(QStringLiteral("corveld")));
+        QTRY_VERIFY(!daemonRunning());
         QCOMPARE(starts().size(), 2);
         QCOMPARE(corvelApp->LaunchCorveldTimer, watchdog);
         QCOMPARE(watchdogTimers(), QList<QTimer*>{watchdog});
@@ -99,13 +111,32 @@ private slots:
         touch(QStringLiteral("stay"));
         LaunchCorveld();
         QTRY_COMPARE(starts().size(), 1);
-        QTRY_VERIFY(Platform::IsProcessRunning(QStringLiteral("corveld")));
+        QTRY_VERIFY(daemonRunning());
 
         LaunchCorveld();
         LaunchCorveld();
         QTest::qWait(300);
         QCOMPARE(starts().size(), 1);
         QCOMPARE(watchdogTimers().size(), 1);
+    }
+
+    // A daemon of the machine (a user's own, or the stand-in scripts/run.sh leaves running)
+    // has the usual name; the test's daemon is started all the same.
+    void aDaemonOfTheMachineIsNotTheTests() {
+        QTemporaryDir machine;
+        const QString program = machine.filePath(QStringLiteral("bin/corveld"));
+        QVERIFY(installFakeDaemon(program));
+        QVERIFY(TestSupport::WriteFile(machine.filePath(QStringLiteral("stay")), {}));
+        QProcess other;
+        other.start(program);
+        QVERIFY(other.waitForStarted(5000));
+        QTRY_VERIFY(Platform::IsProcessRunning(QStringLiteral("corveld")));
+
+        LaunchCorveld();
+        QTRY_COMPARE(starts().size(), 1);
+
+        QFile::remove(machine.filePath(QStringLiteral("stay")));
+        QVERIFY(other.waitForFinished(5000));
     }
 
     void versionOfTheInstalledDaemon_data() {

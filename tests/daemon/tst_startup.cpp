@@ -59,7 +59,10 @@ private slots:
     }
 
     void installsTheSettingsFileAndStartsTheDaemon() {
-        QVERIFY(!Platform::IsProcessRunning(QStringLiteral("corveld")));
+        // The client inherits the test's daemon name: a corveld running on the machine is
+        // not taken for the daemon it must start.
+        QVERIFY(Corvel::CorveldProcessName() != QStringLiteral("corveld"));
+        QVERIFY(!Platform::IsProcessRunning(Corvel::CorveldProcessName()));
         const QString folder = Platform::DaemonFolder();
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/bin")));
         QVERIFY(QFile::copy(QStringLiteral(STANDIN_DAEMON_PROGRAM), daemonProgram()));

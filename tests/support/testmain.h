@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,7 +10,9 @@
 namespace TestSupport {
 
 // Every test process runs with its own data, config and cache folders, so nothing it
-// does reaches the user's files, and with the system log silenced.
+// does reaches the user's files, with a daemon program name of its own, so that no
+// daemon running on the machine (a user's, the one scripts/run.sh leaves running, another
+// test's) is taken for its daemon, and with the system log silenced.
 class IsolatedEnvironment {
 public:
     IsolatedEnvironment() {
@@ -20,6 +23,9 @@ public:
         qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_CACHE_HOME", mHome.filePath(QStringLiteral("cache")).toUtf8());
+        // At most 15 bytes, as the kernel keeps process names.
+        qputenv("CORVEL_DAEMON_NAME",
+                "corveld-" + QByteArray::number(QCoreApplication::applicationPid()));
         Platform::SystemLog::SetRecorder([](int, const QString&) {});
     }
     QString path() const { return mHome.path(); }
