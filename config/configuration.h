@@ -16,7 +16,7 @@
 #include "config/gui.h"
 #include "config/options.h"
 #include "core/observer.h"
-#include "daemon/daemonsocket.h"
+#include "daemon/daemonsubject.h"
 
 class QTimer;
 
@@ -38,7 +38,7 @@ namespace Corvel {
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
-class Configuration : public DaemonSocket, public SubjectInterface, public ObserverInterface {
+class Configuration : public DaemonSubject, public ObserverInterface {
     Q_OBJECT
 
 public:

@@ -4,8 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "core/observer.h"
-#include "daemon/daemonsocket.h"
+#include "daemon/daemonsubject.h"
 
 namespace Corvel {
 
@@ -14,7 +13,7 @@ namespace Corvel {
 // sync, the daemon is asked to restart. A check that fails without a readable answer
 // reaches the observers (the configuration) as the error dictionary. Everything else it
 // has to say goes to the debug output only.
-class ConfigurationSync : public DaemonSocket, public SubjectInterface {
+class ConfigurationSync : public DaemonSubject {
     Q_OBJECT
 
 public:

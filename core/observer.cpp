@@ -28,6 +28,7 @@ void SubjectInterface::NotifyObservers(const QVariantMap& data) {
     for (; cursor < mObservers.size(); ++cursor) {
         mObservers.at(cursor)->Update(data);
     }
+    AfterNotifying(data);
 }
 
 void SubjectInterface::RegisterObserver(ObserverInterface* observer) {

@@ -49,6 +49,10 @@ public:
 protected:
     // The subjects that talk to the daemon stay silent once the application is closing.
     void NotifyUnlessClosing(const QVariantMap& data);
+    // Called once every observer has had the notification (not when one threw). A subject
+    // that is a QObject emits a signal here, for listeners that are no observers and for
+    // tests (DaemonSubject does so for the daemon's sockets).
+    virtual void AfterNotifying(const QVariantMap& data) {}
 
 private:
     friend class ObserverInterface;

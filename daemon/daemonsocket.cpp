@@ -133,11 +133,20 @@ void DaemonSocket::onFinished(QNetworkReply* reply) {
     // status line leaves a cut-off body, which must not pass for a whole reply.
     const QNetworkReply::NetworkError error = reply->error();
     const bool transportFailed = error != QNetworkReply::NoError && error < 100;
+    // A handler may end the socket's life (deleteLater is the way, but be safe).
+    const QPointer<DaemonSocket> alive(this);
     if (status.isValid() && !transportFailed) {
-        Event_PageReceived(url, status.toLongLong(), reply->readAll());
+        const qint64 code = status.toLongLong();
+        Event_PageReceived(url, code, reply->readAll());
+        if (alive) {
+            emit replyHandled(url, code);
+        }
         return;
     }
     Event_Error(NetworkException(reply->errorString(), error));
+    if (alive) {
+        emit failureHandled(url, error);
+    }
 }
 
 void DaemonSocket::Event_PageReceived(const QString&, qint64, const QByteArray&) {}

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-#include "core/observer.h"
-#include "daemon/daemonsocket.h"
+#include "daemon/daemonsubject.h"
 
 namespace Corvel {
 
@@ -11,7 +10,7 @@ namespace Corvel {
 // Callers fire a request and go on: the outcome goes to the debug output only, never to
 // the user, the application log or the trace log. One request at a time, whatever its
 // kind; a request asked for while one is in flight is dropped.
-class SystemController : public DaemonSocket, public SubjectInterface {
+class SystemController : public DaemonSubject {
     Q_OBJECT
 
 public:

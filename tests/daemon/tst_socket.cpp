@@ -6,6 +6,7 @@
 #include "core/secrets.h"
 #include "daemon/daemonaddress.h"
 #include "daemon/daemonsocket.h"
+#include "daemon/daemonsubject.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/testmain.h"
 
@@ -192,6 +193,61 @@ private slots:
         QTRY_COMPARE(socket.outcomes.size(), 3);
         QVERIFY(socket.outcomes[2].errorNumber.has_value());
         QCOMPARE(socket.state(), States::Idle);
+    }
+
+    // Listeners that do not subclass hear of each reply and failure once it is handled.
+    void signalsFollowTheHandlers() {
+        RecordingSocket socket;
+        QSignalSpy replies(&socket, &DaemonSocket::replyHandled);
+        QSignalSpy failures(&socket, &DaemonSocket::failureHandled);
+        QList<qsizetype> handledAtSignal;
+        const auto record = [&] { handledAtSignal << socket.outcomes.size(); };
+        connect(&socket, &DaemonSocket::replyHandled, this, record);
+        connect(&socket, &DaemonSocket::failureHandled, this, record);
+        const QString url = DaemonUrl(QStringLiteral("/rest/system/status"));
+
+        socket.SetDaemonHeaders(DaemonHeaders::KeyOnly);
+        QVERIFY(socket.Send(QStringLiteral("GET"), url));
+        QVERIFY(replies.wait());
+        QCOMPARE(replies.at(0), QVariantList({url, qint64(200)}));
+
+        mDaemon.close();
+        QVERIFY(socket.Send(QStringLiteral("GET"), url));
+        QVERIFY(failures.wait());
+        QCOMPARE(failures.at(0),
+                 QVariantList({url, qint64(QNetworkReply::ConnectionRefusedError)}));
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(handledAtSignal, QList<qsizetype>({1, 2}));  // each after its handler
+    }
+
+    // A subject's signal follows its observers, and does not come when one of them threw.
+    void subjectSignalsAfterItsObservers() {
+        struct Observer : ObserverInterface {
+            QList<QVariantMap> received;
+            bool fail = false;
+            void Update(const QVariantMap& data) override {
+                received << data;
+                if (fail) {
+                    throw RuntimeException(QStringLiteral("observer failed"));
+                }
+            }
+        } observer;
+        DaemonSubject subject;
+        subject.RegisterObserver(&observer);
+        QList<qsizetype> receivedAtSignal;
+        QSignalSpy notified(&subject, &DaemonSubject::observersNotified);
+        connect(&subject, &DaemonSubject::observersNotified, this,
+                [&] { receivedAtSignal << observer.received.size(); });
+
+        const QVariantMap data{{QStringLiteral("status"), 1}};
+        subject.NotifyObservers(data);
+        QCOMPARE(notified.size(), 1);
+        QCOMPARE(notified.at(0).at(0).toMap(), data);
+        QCOMPARE(receivedAtSignal, QList<qsizetype>({1}));
+
+        observer.fail = true;
+        QVERIFY_THROWS_EXCEPTION(RuntimeException, subject.NotifyObservers(data));
+        QCOMPARE(notified.size(), 1);
     }
 
     void proxyIsNeverUsed() {
