@@ -35,10 +35,6 @@ const QString kPost = QStringLiteral("POST");
 // The version the daemon's documents had when they did not say one.
 constexpr qint64 kVersionWhenMissing = 22;
 
-// The daemon takes a folder's marker file away when it drops the folder, also when another
-// folder keeps the path; the marker is put back once the daemon is done with that.
-constexpr int kMarkerFileDelayMs = 3000;
-
 bool sameID(const QString& first, const QString& second) {
     return first.compare(second, Qt::CaseInsensitive) == 0;
 }
@@ -97,6 +93,11 @@ Configuration::~Configuration() {
     if (App* app = corvelApp; app && app->config == this) {
         app->config = nullptr;
     }
+}
+
+void Configuration::SetInSyncRetryDelays(int firstMs, int longestMs) {
+    mInSyncRetryFirstDelayMs = firstMs;
+    mInSyncRetryMaxDelayMs = longestMs;
 }
 
 int Configuration::inSyncRetryDelay() const {
@@ -297,7 +298,7 @@ void Configuration::Update(const QVariantMap& data) {
     }
     // A daemon that is down or restarting would otherwise be asked in a tight loop.
     const int doublings = static_cast<int>(std::min<qint64>(mInSyncCount, 5));
-    mInSyncRetry->start(std::min(kInSyncRetryFirstDelayMs << doublings, kInSyncRetryMaxDelayMs));
+    mInSyncRetry->start(std::min(mInSyncRetryFirstDelayMs << doublings, mInSyncRetryMaxDelayMs));
     ++mInSyncCount;
 }
 
@@ -527,7 +528,9 @@ void Configuration::DeleteFolder(const QString& folderID) {
     }
     commit();
     if (pathKept) {
-        QTimer::singleShot(kMarkerFileDelayMs, this,
+        // The daemon takes a folder's marker file away when it drops the folder, also when
+        // another folder keeps the path; the marker is put back once the daemon is done with that.
+        QTimer::singleShot(mMarkerFileDelayMs, this,
                            [keptPath] { Folder::createCvFolderFile(keptPath); });
     }
 }

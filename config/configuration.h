@@ -98,6 +98,12 @@ public:
 
     static constexpr int kInSyncRetryFirstDelayMs = 1000;
     static constexpr int kInSyncRetryMaxDelayMs = 30000;
+    // The back-off's first and longest pause (tests shorten them).
+    void SetInSyncRetryDelays(int firstMs, int longestMs);
+    // How long after deleting a folder whose path another folder keeps its marker file is
+    // put back (tests shorten it).
+    static constexpr int kMarkerFileDelayMs = 3000;
+    void SetMarkerFileDelay(int milliseconds) { mMarkerFileDelayMs = milliseconds; }
 
     // --- Requests. ---
     virtual void RequestConfiguration();
@@ -209,6 +215,9 @@ private:
     bool mPostPending = false;
     qint64 mInSyncCount = 0;
     QTimer* mInSyncRetry;
+    int mInSyncRetryFirstDelayMs = kInSyncRetryFirstDelayMs;
+    int mInSyncRetryMaxDelayMs = kInSyncRetryMaxDelayMs;
+    int mMarkerFileDelayMs = kMarkerFileDelayMs;
     QString mUrl;
     QString requestType;
 };

@@ -37,6 +37,12 @@ public:
     }
 };
 
+// The configuration's pauses, shortened so that tests wait on them in a fraction of the
+// program's time (1 s doubling up to 30 s, and 3 s).
+constexpr int kRetryFirstMs = 100;
+constexpr int kRetryLongestMs = 3000;
+constexpr int kMarkerFileDelayMs = 300;
+
 inline Corvel::Configuration* config() {
     return Corvel::Configuration::GetInstance();
 }
@@ -99,6 +105,8 @@ public:
         Corvel::mSSL = false;
         Corvel::SetAPIKey(daemon.apiKey());
         corvelApp->config = config();
+        config()->SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
+        config()->SetMarkerFileDelay(kMarkerFileDelayMs);
         return true;
     }
 

@@ -62,10 +62,7 @@ private:
         mFixture.load(doc);
     }
 
-    void waitForSettled() {
-        QTest::qWait(100);
-        QVERIFY(settle());
-    }
+    void waitForSettled() { QVERIFY(settle()); }
 
 private slots:
     void initTestCase() { config()->RegisterObserver(&mRecorder); }
@@ -226,8 +223,8 @@ private slots:
         QVERIFY(!exists(diskPath("One/.cvignore")));
         QVERIFY(exists(shared + QStringLiteral("/.cvignore")));
         QVERIFY(!exists(shared + QStringLiteral("/.cvfolder")));
-        QTRY_VERIFY_WITH_TIMEOUT(exists(shared + QStringLiteral("/.cvfolder")), 5000);
-        QVERIFY(clock.elapsed() >= 2800);
+        QTRY_VERIFY(exists(shared + QStringLiteral("/.cvfolder")));
+        QVERIFY(clock.elapsed() >= kMarkerFileDelayMs * 95 / 100);
         QVERIFY(!exists(diskPath("One/.cvfolder")));
 
         config()->RemovecvignoreFromAllFolders();

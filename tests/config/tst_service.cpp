@@ -47,11 +47,7 @@ private:
     Recorder mRecorder;
     QStringList mDebugLines;
 
-    void waitForSettled() {
-        // Replies still on their way arrive within this; then nothing is in flight or due.
-        QTest::qWait(100);
-        QVERIFY(settle());
-    }
+    void waitForSettled() { QVERIFY(settle()); }
 
 private slots:
     void initTestCase() {
@@ -231,7 +227,6 @@ private slots:
         fresh.ForceNotifyObservers();
         QCOMPARE(fresh.state(), States::Idle);
         QCOMPARE(recorder.received.size(), 0);
-        QTest::qWait(100);
         QCOMPARE(mFixture.requestLines(), QStringList());
     }
 
@@ -293,18 +288,18 @@ private slots:
         clock.start();
         syncCheck()->RequestInsync();
         QTRY_COMPARE(config()->inSyncCount(), qint64(1));
-        QCOMPARE(config()->inSyncRetryDelay(), 1000);
+        QCOMPARE(config()->inSyncRetryDelay(), kRetryFirstMs);
         QCOMPARE(mDebugLines.constFirst(), ConfigurationSync::kInvalidResponseReturned());
         QCOMPARE(mRecorder.received.size(), 0);  // the configuration's observers hear nothing
 
-        QTRY_COMPARE_WITH_TIMEOUT(config()->inSyncCount(), qint64(2), 3000);
-        QVERIFY(clock.elapsed() >= 950);
-        QCOMPARE(config()->inSyncRetryDelay(), 2000);
+        QTRY_COMPARE(config()->inSyncCount(), qint64(2));
+        QVERIFY(clock.elapsed() >= kRetryFirstMs * 95 / 100);
+        QCOMPARE(config()->inSyncRetryDelay(), 2 * kRetryFirstMs);
         QCOMPARE(mDaemon.requestsTo(kInSyncPath).size(), 2);
 
         // The third check is answered: in sync, so the configuration is read again.
-        QTRY_COMPARE_WITH_TIMEOUT(mRecorder.received.size(), 1, 4000);
-        QVERIFY(clock.elapsed() >= 2850);
+        QTRY_COMPARE(mRecorder.received.size(), 1);
+        QVERIFY(clock.elapsed() >= 3 * kRetryFirstMs * 95 / 100);
         QCOMPARE(mDaemon.requestsTo(kInSyncPath).size(), 3);
 
         // A post the daemon takes starts counting anew.
@@ -316,12 +311,11 @@ private slots:
         mDaemon.close();
         syncCheck()->RequestInsync();
         QTRY_COMPARE(config()->inSyncCount(), qint64(1));
-        QTest::qWait(500);
-        QCOMPARE(config()->inSyncCount(), qint64(1));
+        QCOMPARE(config()->inSyncRetryDelay(), kRetryFirstMs);  // asked again later, not at once
 
         // Once quitting has begun the retry sends nothing and tells nobody.
         corvelApp->IsClosing = true;
-        QTest::qWait(700);
+        QTRY_COMPARE(config()->inSyncRetryDelay(), 0);
         QCOMPARE(syncCheck()->state(), States::Idle);
         QCOMPARE(config()->inSyncCount(), qint64(1));
         syncCheck()->RequestInsync();

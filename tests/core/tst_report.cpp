@@ -147,7 +147,7 @@ private slots:
             if (!thrownAgain) {
                 thrownAgain = true;
                 QTimer::singleShot(0, this, [] { throw KeyNotFoundException(); });
-                QTest::qWait(20);  // the alert's own event loop runs the timer
+                QTest::qWait(20);  // waits on purpose: stands for the alert's own event loop
             }
         };
         QTimer::singleShot(0, this, [] { throw IOException(); });

@@ -115,7 +115,7 @@ private slots:
 
         LaunchCorveld();
         LaunchCorveld();
-        QTest::qWait(300);
+        QTest::qWait(300);  // waits on purpose: a second start would show by now
         QCOMPARE(starts().size(), 1);
         QCOMPARE(watchdogTimers().size(), 1);
     }

@@ -27,6 +27,8 @@ public:
     // Filters by the text without its surrounding white space, or clears the filter when
     // nothing is left.
     void DoSearch();
+    // A timed search is waiting for the typing interval to run out.
+    bool SearchPending() const { return typingTimer.isActive(); }
 
 signals:
     // Raised once, when the field is first shown.

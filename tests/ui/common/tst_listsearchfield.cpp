@@ -42,7 +42,7 @@ private slots:
         QVERIFY2(sinceLastKey.elapsed() >= 200, "searched before the typing interval ran out");
         QCOMPARE(basket.fruits.CurrentFilterString, QStringLiteral("app"));
         QCOMPARE(basket.fruits.Shown(), QStringList({"apple", "Pineapple"}));
-        QTest::qWait(400);
+        QVERIFY(!basket.search.SearchPending());
         QCOMPARE(basket.fruits.fills, fillsBefore + 2);  // one search, two rows
     }
 
@@ -78,7 +78,7 @@ private slots:
         QTest::keyClick(&basket.search, Qt::Key(key));
         QCOMPARE(basket.fruits.Shown(), QStringList{"banana"});
         const int fills = basket.fruits.fills;
-        QTest::qWait(400);  // the timed search of the typing was cancelled
+        QVERIFY(!basket.search.SearchPending());  // the timed search of the typing was cancelled
         QCOMPARE(basket.fruits.fills, fills);
     }
 
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(basket.search.text().isEmpty());
         QVERIFY(!basket.fruits.ViewIsFiltered);
         QCOMPARE(basket.fruits.Shown().size(), 4);
-        QTest::qWait(400);
+        QVERIFY(!basket.search.SearchPending());
         QVERIFY(!basket.fruits.ViewIsFiltered);
 
         basket.fruits.Filter("cherry");  // Escape in an empty field clears too
@@ -106,9 +106,9 @@ private slots:
         QVERIFY(!basket.fruits.ViewIsFiltered);
         QCOMPARE(basket.fruits.Shown().size(), 4);
 
-        QTest::qWait(400);              // the search the key release started
-        basket.search.setText("cher");  // pasted: no key released, no search
-        QTest::qWait(400);
+        QTRY_VERIFY(!basket.search.SearchPending());  // the search the key release started
+        basket.search.setText("cher");                // pasted: no key released, no search
+        QVERIFY(!basket.search.SearchPending());
         QVERIFY(!basket.fruits.ViewIsFiltered);
         QTest::keyClick(&basket.search, Qt::Key_End);  // any key release searches
         QTRY_VERIFY_WITH_TIMEOUT(basket.fruits.ViewIsFiltered, 2000);

@@ -71,7 +71,7 @@ private slots:
         QNetworkReply* poll =
             mRun->client.start(QStringLiteral("/rest/events?since=%1&timeout=10").arg(last));
         QTRY_COMPARE(mRun->daemon.requestsTo(QStringLiteral("/rest/events")).size(), 1);
-        QTest::qWait(300);
+        QTest::qWait(300);  // waits on purpose: an early answer would show by now
         QVERIFY(!poll->isFinished());
 
         const qint64 id = mRun->daemon.pushEvent(QStringLiteral("StateChanged"));
@@ -96,7 +96,7 @@ private slots:
         QTRY_COMPARE(mRun->daemon.requestsTo(QStringLiteral("/rest/events")).size(), 1);
         poll->abort();
         poll->deleteLater();
-        QTest::qWait(100);
+        QTest::qWait(100);  // waits on purpose: the stand-in tells no closed connection
 
         mRun->daemon.pushEvent(QStringLiteral("ConfigSaved"));
         QCOMPARE(mRun->client.get(QStringLiteral("/rest/events?since=2")).json().array().size(), 1);
