@@ -14,7 +14,9 @@ target_compile_definitions(corvel_common_cfg INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 target_compile_options(corvel_common_cfg INTERFACE
-  -Wall -Wextra -Wno-unused-parameter -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual)
+  -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual
+  # Locals hiding locals; clang has no "=local" form and says the same with -Wshadow.
+  $<IF:$<CXX_COMPILER_ID:GNU>,-Wshadow=local,-Wshadow>)
 
 # Tests, their helpers and the benchmarks warn too, without the production code's strictness.
 add_library(corvel_test_cfg INTERFACE)

@@ -6,7 +6,7 @@ CORVEL_BUILD_DIR="${CORVEL_BUILD_DIR:-$CORVEL_ROOT/build}"
 
 corvel_install_packages() {
     local wanted missing=() pkg
-    wanted=$(grep -Ev '^\s*(#|$)' "$CORVEL_ROOT/scripts/packages.txt")
+    wanted="$(grep -Ev '^\s*(#|$)' "$CORVEL_ROOT/scripts/packages.txt") ${CORVEL_EXTRA_PACKAGES:-}"
     for pkg in $wanted; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$pkg")
@@ -28,8 +28,18 @@ corvel_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# CORVEL_CXX picks the C++ compiler (e.g. clang++; the default is the system's, g++). Debian
+# names the package after the compiler's command, less its "++".
+corvel_install_compiler() {
+    [ -z "${CORVEL_CXX:-}" ] && return 0
+    command -v "$CORVEL_CXX" >/dev/null 2>&1 && return 0
+    CORVEL_EXTRA_PACKAGES="${CORVEL_CXX%++}" corvel_install_packages
+}
+
 # CORVEL_JOBS caps the parallel compile and test jobs (default: what the machine offers).
 corvel_build() {
-    cmake -S "$CORVEL_ROOT" -B "$CORVEL_BUILD_DIR" -G Ninja "$@"
+    local compiler=()
+    [ -n "${CORVEL_CXX:-}" ] && compiler=(-DCMAKE_CXX_COMPILER="$CORVEL_CXX")
+    cmake -S "$CORVEL_ROOT" -B "$CORVEL_BUILD_DIR" -G Ninja "${compiler[@]}" "$@"
     cmake --build "$CORVEL_BUILD_DIR" --parallel ${CORVEL_JOBS:+"$CORVEL_JOBS"}
 }

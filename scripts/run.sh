@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 corvel_install_packages
+corvel_install_compiler
 corvel_build
 
 daemon_folder="${XDG_DATA_HOME:-$HOME/.local/share}/corveld"
