@@ -15,8 +15,9 @@ target_compile_definitions(corvel_common_cfg INTERFACE
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 target_compile_options(corvel_common_cfg INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual
-  # Locals hiding locals; clang has no "=local" form and says the same with -Wshadow.
-  $<IF:$<CXX_COMPILER_ID:GNU>,-Wshadow=local,-Wshadow>)
+  # Locals hiding locals: GCC's form; clang's -Wshadow also counts parameters named after
+  # members, which this code does on purpose.
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 # Tests, their helpers and the benchmarks warn too, without the production code's strictness.
 add_library(corvel_test_cfg INTERFACE)
