@@ -1,8 +1,11 @@
 #include "app/corvelapplication.h"
 
+#include "app/loginentry.h"
+#include "app/loginerrorwindow.h"
 #include "config/configuration.h"
 #include "daemon/daemonaddress.h"
 #include "daemon/daemoninstaller.h"
+#include "signin/cognitologinwindow.h"
 
 CorvelApplication::CorvelApplication(int& argc, char** argv)
     : App(argc, argv), mMenuBar(std::make_unique<MainMenuBar>()) {
@@ -28,4 +31,22 @@ void CorvelApplication::Event_Open() {
 
     Corvel::mDebuggingEnabled = true;
     config = Corvel::Configuration::GetInstance();
+}
+
+void CorvelApplication::ShowLogin() {
+    RunLoginWindow(
+        [] {
+            CognitoLoginWindow window;
+            window.exec();
+        },
+        [this](const QString& message, bool showPortalButton) {
+            ShowLoginErrorAlert(message, showPortalButton);
+        });
+}
+
+void CorvelApplication::ShowLoginErrorAlert(const QString& message, bool showPortalButton) {
+    RunLoginErrorWindow([&message, showPortalButton] {
+        LoginErrorWindow window(Corvel::AlertType::Stop, message, showPortalButton);
+        window.exec();
+    });
 }

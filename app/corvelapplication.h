@@ -16,6 +16,8 @@ public:
     ~CorvelApplication() override;
 
     void Event_Open() override;
+    void ShowLogin() override;
+    void ShowLoginErrorAlert(const QString& message, bool showPortalButton) override;
 
 private:
     WidgetAlertPresenter mAlertPresenter;

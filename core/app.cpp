@@ -228,6 +228,10 @@ void App::SendDeviceIdByEmail() {
     Corvel::UrlOpener::Open(MailtoAddress(QString(), Corvel::kEmailDeviceSubject(), body));
 }
 
+void App::ShowLogin() {}
+
+void App::ShowLoginErrorAlert(const QString&, bool) {}
+
 void App::Quit(int exitCode) {
     if (Event_CancelClose()) {
         return;

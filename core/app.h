@@ -65,6 +65,10 @@ public:
     // The daemon watchdog, made by the first launch check and kept for the whole run.
     QTimer* LaunchCorveldTimer = nullptr;
 
+    // The e-mail address the user typed on the hosted sign-in page; empty until the user
+    // has left that field, and for the whole run when the login window was closed first.
+    QString emailAddress;
+
     // --- Shared with the windows and lists of the layers above. ---
 
     // Pending invites in order of first arrival, from the daemon's rejection events; kept in
@@ -131,6 +135,16 @@ public:
     // The start-up steps of the system's integration, after the daemon is launched: makes
     // sure the daily log-rotation task is registered.
     virtual void doSetUpForWindowsOS();
+
+    // The sign-in of start-up: shows the login window modally and returns once it has
+    // closed, signed in or closed by the user. A failure to show it is reported in the login
+    // error window and raised again. App itself shows nothing (tools and tests of the lower
+    // layers); the program's application object shows the windows.
+    virtual void ShowLogin();
+    // The modal login error window with the stop icon, the message and, when asked, the
+    // button that opens the web portal; returns once it has closed. A failure to show it is
+    // traced and raised again. App itself shows nothing.
+    virtual void ShowLoginErrorAlert(const QString& message, bool showPortalButton);
 
     // Asks the application to end with this exit code, through Event_CancelClose.
     void Quit(int exitCode = 0);

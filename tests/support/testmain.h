@@ -36,14 +36,19 @@ private:
 
 }  // namespace TestSupport
 
-// Like QTEST_MAIN, with the application object of the program and its log set up.
-#define CORVEL_TEST_MAIN(TestObject)                  \
-    int main(int argc, char** argv) {                 \
-        TestSupport::IsolatedEnvironment environment; \
-        App app(argc, argv);                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);      \
-        app.initLogging();                            \
-        TestObject test;                              \
-        QTEST_SET_MAIN_SOURCE_PATH                    \
-        return QTest::qExec(&test, argc, argv);       \
+// Like QTEST_MAIN, with an application object of the program (App, or the executable's
+// CorvelApplication) and its log set up. Contexts are shared as Qt WebEngine needs them
+// said before the application object exists; nothing else notices.
+#define CORVEL_TEST_MAIN_WITH(AppClass, TestObject)                 \
+    int main(int argc, char** argv) {                               \
+        TestSupport::IsolatedEnvironment environment;               \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
+        AppClass app(argc, argv);                                   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                    \
+        app.initLogging();                                          \
+        TestObject test;                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                  \
+        return QTest::qExec(&test, argc, argv);                     \
     }
+
+#define CORVEL_TEST_MAIN(TestObject) CORVEL_TEST_MAIN_WITH(App, TestObject)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "tests/support/dialogtesting.h"
 #include "tests/support/fixedtranslation.h"
 #include "tests/support/testmain.h"
 #include "ui/common/alerticons.h"
@@ -21,6 +22,8 @@
 #include "ui/common/widgetalertpresenter.h"
 
 using Corvel::AlertType;
+using TestSupport::ModalAnswer;
+using TestSupport::press;
 
 namespace {
 
@@ -37,46 +40,6 @@ protected:
         }
         QLineEdit::keyPressEvent(event);
     }
-};
-
-// What a keyboard does: the key goes to the focused control first, then up its parents.
-void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           bool autoRepeat = false) {
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    const QString text = key < 0x100 ? QString(QChar(key)).toLower() : QString();
-    QKeyEvent down(QEvent::KeyPress, key, modifiers, text, autoRepeat);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
-    QApplication::sendEvent(target, &up);
-}
-
-// Answers the next modal window from a timer, as a person would once it is on the screen.
-// A window still open after five seconds is closed, so a test fails rather than hangs.
-class ModalAnswer : public QObject {
-public:
-    explicit ModalAnswer(std::function<void(QDialog*)> answer) : mAnswer(std::move(answer)) {
-        mPoll.setInterval(5);
-        connect(&mPoll, &QTimer::timeout, this, [this] { poll(); });
-        mPoll.start();
-    }
-    bool answered() const { return mAnswered; }
-
-private:
-    void poll() {
-        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!window) {
-            return;
-        }
-        if (!mAnswered) {
-            mAnswered = true;
-            mAnswer(window);
-            QTimer::singleShot(5000, window, [window] { window->done(QDialog::Rejected); });
-        }
-    }
-
-    std::function<void(QDialog*)> mAnswer;
-    QTimer mPoll;
-    bool mAnswered = false;
 };
 
 }  // namespace
