@@ -66,4 +66,9 @@ XML
     echo "Trying the client with the stand-in daemon: $daemon on 127.0.0.1:$port (demo data)."
 fi
 
+# The login window's browser cannot keep its sandbox in a process run as root.
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
 exec "$CORVEL_BUILD_DIR/app/corvel" "$@"
