@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/volumes.h"
+#include "tests/support/environmentvariable.h"
 #include "tests/support/recordingfileattributes.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testmain.h"
@@ -43,18 +44,6 @@ QString shippedIcon() {
     return QFileInfo(Platform::ResourceFile(QStringLiteral("corvel-folder.ico")))
         .absoluteFilePath();
 }
-
-// Points the program at another resources folder while it lives.
-class ResourcesFolder {
-public:
-    explicit ResourcesFolder(const QString& folder) : mSaved(qgetenv("CORVEL_RESOURCES_DIR")) {
-        qputenv("CORVEL_RESOURCES_DIR", folder.toUtf8());
-    }
-    ~ResourcesFolder() { qputenv("CORVEL_RESOURCES_DIR", mSaved); }
-
-private:
-    QByteArray mSaved;
-};
 
 }  // namespace
 
@@ -153,9 +142,9 @@ private slots:
             mFolder.path = path;
         }
         QTemporaryDir noResources;
-        std::optional<ResourcesFolder> resources;
+        std::optional<TestSupport::EnvironmentVariable> resources;
         if (!withIcon) {
-            resources.emplace(noResources.path());
+            resources.emplace("CORVEL_RESOURCES_DIR", noResources.path());
         }
         mFolder.SetIconStandard();
         mFolder.RemoveCustomIcon();

@@ -3,12 +3,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+#include <optional>
 
 #include "app/corvelapplication.h"
 #include "core/logger.h"
 #include "daemon/daemonaddress.h"
 #include "signin/cognitologinwindow.h"
 #include "tests/signin/signintestsupport.h"
+#include "tests/support/environmentvariable.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/testmain.h"
@@ -20,18 +22,6 @@ namespace {
 const QString kLogoutPath = QStringLiteral("/device/auth/logout/");
 const QString kSignInPath = QStringLiteral("/device/auth");
 const QString kAuthPath = QStringLiteral("/rest/auth");
-
-// Points the hosted pages at another address while it lives.
-class WebBase {
-public:
-    explicit WebBase(const QString& base) : mPrevious(qgetenv("CORVEL_WEB_BASE")) {
-        qputenv("CORVEL_WEB_BASE", base.toUtf8());
-    }
-    ~WebBase() { qputenv("CORVEL_WEB_BASE", mPrevious); }
-
-private:
-    QByteArray mPrevious;
-};
 
 // A modal window still open after a minute is closed, so a test fails rather than hangs.
 void closeModalWindowsLater() {
@@ -59,12 +49,12 @@ class WindowTest : public QObject {
     Q_OBJECT
 
     StandIn::Daemon mDaemon;
-    std::unique_ptr<WebBase> mWebBase;
+    std::optional<TestSupport::EnvironmentVariable> mWebBase;
 
 private slots:
     void initTestCase() {
         QVERIFY(mDaemon.listen());
-        mWebBase = std::make_unique<WebBase>(mDaemon.baseUrl());
+        mWebBase.emplace("CORVEL_WEB_BASE", mDaemon.baseUrl());
         mHost = QStringLiteral("127.0.0.1");
         mPort = mDaemon.port();
         mSSL = false;
@@ -231,7 +221,7 @@ private slots:
         StandIn::Daemon gone;
         QVERIFY(gone.listen());
         gone.close();
-        const WebBase nowhere(gone.baseUrl());
+        const TestSupport::EnvironmentVariable nowhere("CORVEL_WEB_BASE", gone.baseUrl());
         TestSupport::RecordingPresenter presenter;
         CognitoLoginWindow window;
         window.show();
