@@ -111,11 +111,15 @@ CognitoLoginWindow::~CognitoLoginWindow() {
 }
 
 QString CognitoLoginWindow::kLoginLoadingLS() {
-    return Corvel::LocalizedText("CognitoLoginWindow.kLoginLoadingLS", "Loading…");
+    //: The login window's status line while a page loads.
+    //% "Loading…"
+    return Corvel::Text(QT_TRID_NOOP("CognitoLoginWindow.kLoginLoadingLS"), u"Loading…");
 }
 
 QString CognitoLoginWindow::kLoginCompleteLS() {
-    return Corvel::LocalizedText("CognitoLoginWindow.kLoginCompleteLS", "Loaded");
+    //: The login window's status line once a page has loaded; the page's address follows.
+    //% "Loaded"
+    return Corvel::Text(QT_TRID_NOOP("CognitoLoginWindow.kLoginCompleteLS"), u"Loaded");
 }
 
 void CognitoLoginWindow::setUpBrowser() {

@@ -259,17 +259,19 @@ private slots:
         const QString world = QStringLiteral("world");
         for (const bool area : {false, true}) {
             const QString kind = area ? QStringLiteral("area ") : QStringLiteral("field ");
-            auto row = [&](const char* name) { return qPrintable(kind + QLatin1String(name)); };
-            QTest::newRow(row("cut")) << "EditCut" << area << false << "hello " << world;
-            QTest::newRow(row("copy")) << "EditCopy" << area << false << start << world;
-            QTest::newRow(row("paste")) << "EditPaste" << area << false << "hello pasted" << pasted;
-            QTest::newRow(row("delete")) << "EditClear" << area << false << "hello " << pasted;
-            QTest::newRow(row("undo")) << "EditUndo" << area << false << "" << pasted;
-            QTest::newRow(row("read-only cut")) << "EditCut" << area << true << start << pasted;
-            QTest::newRow(row("read-only copy")) << "EditCopy" << area << true << start << world;
-            QTest::newRow(row("read-only paste")) << "EditPaste" << area << true << start << pasted;
-            QTest::newRow(row("read-only delete"))
-                << "EditClear" << area << true << start << pasted;
+            // addRow copies the name while qPrintable's buffer still lives.
+            auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", qPrintable(kind), name);
+            };
+            row("cut") << "EditCut" << area << false << "hello " << world;
+            row("copy") << "EditCopy" << area << false << start << world;
+            row("paste") << "EditPaste" << area << false << "hello pasted" << pasted;
+            row("delete") << "EditClear" << area << false << "hello " << pasted;
+            row("undo") << "EditUndo" << area << false << "" << pasted;
+            row("read-only cut") << "EditCut" << area << true << start << pasted;
+            row("read-only copy") << "EditCopy" << area << true << start << world;
+            row("read-only paste") << "EditPaste" << area << true << start << pasted;
+            row("read-only delete") << "EditClear" << area << true << start << pasted;
         }
     }
 
