@@ -20,13 +20,30 @@ SubjectInterface::~SubjectInterface() {
 }
 
 void SubjectInterface::NotifyObservers(const QVariantMap& data) {
+    notify(data, nullptr);
+}
+
+void SubjectInterface::NotifyEachObserver(const QVariantMap& data,
+                                          const ObserverFailure& onFailure) {
+    notify(data, &onFailure);
+}
+
+void SubjectInterface::notify(const QVariantMap& data, const ObserverFailure* onFailure) {
     qsizetype cursor = 0;
     mNotificationCursors.append(&cursor);
     // An observer's exception passes on to the caller; the cursor must not outlive the call.
     const auto forget = qScopeGuard([this] { mNotificationCursors.removeLast(); });
     // The bound is read before every call, so an observer registered on the way is called.
     for (; cursor < mObservers.size(); ++cursor) {
-        mObservers.at(cursor)->Update(data);
+        if (!onFailure) {
+            mObservers.at(cursor)->Update(data);
+            continue;
+        }
+        try {
+            mObservers.at(cursor)->Update(data);
+        } catch (const std::exception& error) {
+            (*onFailure)(error);
+        }
     }
     AfterNotifying(data);
 }

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QVariantMap>
+#include <exception>
+#include <functional>
 
 namespace Corvel {
 
@@ -54,8 +56,16 @@ protected:
     // tests (DaemonSubject does so for the daemon's sockets).
     virtual void AfterNotifying(const QVariantMap& data) {}
 
+    // Notifies as NotifyObservers does, except that an observer's exception goes to
+    // onFailure and the observers after it are still called: one failing observer costs
+    // the others nothing.
+    using ObserverFailure = std::function<void(const std::exception& error)>;
+    void NotifyEachObserver(const QVariantMap& data, const ObserverFailure& onFailure);
+
 private:
     friend class ObserverInterface;
+    void notify(const QVariantMap& data, const ObserverFailure* onFailure);
+
     QList<ObserverInterface*> mObservers;
     // The index of the observer being called, one per notification in progress (an
     // observer may notify again from its Update); RemoveObserver keeps them on their entry.

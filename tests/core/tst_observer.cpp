@@ -37,6 +37,17 @@ public:
     void NotifyObservers(const QVariantMap& data) override { NotifyUnlessClosing(data); }
 };
 
+// A subject that lets every observer have its turn, whatever the others do.
+class GuardedSubject : public SubjectInterface {
+public:
+    QStringList failures;
+    void NotifyObservers(const QVariantMap& data) override {
+        NotifyEachObserver(data, [this](const std::exception& error) {
+            failures << QString::fromUtf8(error.what());
+        });
+    }
+};
+
 const QVariantMap kData{{QStringLiteral("events"), 1}};
 
 }  // namespace
@@ -114,6 +125,17 @@ private slots:
         journal.calls.clear();
         subject.NotifyObservers(kData);
         QCOMPARE(journal.calls, QStringList({"A", "B", "C"}));
+
+        // A subject that guards each call hands the failure over and goes on.
+        GuardedSubject guarded;
+        guarded.RegisterObserver(&a);
+        guarded.RegisterObserver(&b);
+        guarded.RegisterObserver(&c);
+        fail = true;
+        journal.calls.clear();
+        guarded.NotifyObservers(kData);
+        QCOMPARE(journal.calls, QStringList({"A", "B", "C"}));
+        QCOMPARE(guarded.failures, QStringList{"observer failed"});
     }
 
     void observersRegisteredDuringANotificationAreCalled() {
