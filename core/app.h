@@ -83,6 +83,9 @@ public:
     bool advancedPrefsAvailable = false;
     // The developer event watcher; nothing in this program opens one.
     QPointer<QWidget> eventWatcher;
+    // True while the system shows its dark appearance; false until the application shell
+    // reads the appearance.
+    bool InDarkMode = false;
 
     // --- Operations of the application shell for the layers below. The program's
     // application object implements them; App alone does nothing in any of them. ---

@@ -1,0 +1,97 @@
+#include "ui/lists/activitywindow.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+
+#include "core/app.h"
+#include "ui/common/listsearchfield.h"
+#include "ui/common/listview.h"
+#include "ui/common/searchicons.h"
+#include "ui/common/windowhooks.h"
+#include "ui/lists/activitylistcontroller.h"
+
+ActivityWindow::ActivityWindow(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ActivitySearchField(new ListSearchField),
+      ActivitySearchCanvas(new QLabel),
+      ActivityListBox(new ListView) {
+    setObjectName(QStringLiteral("ActivityWindow"));
+    setWindowTitle(QStringLiteral("Activity"));
+    setMinimumSize(400, 300);
+    resize(800, 600);
+
+    ActivitySearchField->setObjectName(QStringLiteral("ActivitySearchField"));
+    ActivitySearchField->setPlaceholderText(QStringLiteral("Enter text to filter activitys…"));
+    ActivitySearchField->TypingInterval = 250;
+
+    ActivitySearchCanvas->setObjectName(QStringLiteral("ActivitySearchCanvas"));
+    ActivitySearchCanvas->setFixedSize(20, 20);
+    ActivitySearchCanvas->setFocusPolicy(Qt::NoFocus);
+    ActivitySearchCanvas->setAttribute(Qt::WA_TranslucentBackground);
+    // The same picture in both appearances: its grey reads on either.
+    ActivitySearchCanvas->setPixmap(SearchIconPicture(QStringLiteral("search20dk")));
+
+    ActivityListBox->setObjectName(QStringLiteral("ActivityListBox"));
+    ActivityListBox->setColumnCount(2);
+    ActivityListBox->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Event")});
+    ActivityListBox->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ActivityListBox->SetColumnWidths(QStringLiteral("180,*"));
+    ActivityListBox->allowSorting = true;
+    ActivityListBox->showCellTips = true;
+    ActivityListBox->SetCellBackgroundPaint([](QPainter& g, const QSize& cell, int row, int) {
+        const App* app = corvelApp;
+        const QColor tint = RowTint(row, app && app->InDarkMode);
+        if (tint.isValid()) {
+            g.fillRect(QRect(QPoint(), cell), tint);
+        }
+        return false;  // the list draws the rest of the cell
+    });
+
+    auto* central = new QWidget;
+    auto* layout = new QGridLayout(central);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setHorizontalSpacing(6);
+    layout->addWidget(ActivitySearchCanvas, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(ActivitySearchField, 0, 1);
+    layout->addWidget(ActivityListBox, 1, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
+    setCentralWidget(central);
+    setTabOrder(ActivitySearchField, ActivityListBox);
+
+    Event_Open();
+}
+
+ActivityWindow::~ActivityWindow() = default;
+
+void ActivityWindow::Event_Open() {
+    ActivityController = std::make_unique<ActivityListController>(ActivityListBox);
+    ActivitySearchField->setController(ActivityController.get());
+    ActivityController->PopulateView();
+}
+
+void ActivityWindow::InstallOpenHook() {
+    WindowHooks::Get().OpenActivityWindow = [] {
+        auto* window = new ActivityWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    };
+}
+
+QColor ActivityWindow::RowTint(int row, bool darkMode) {
+    if (!darkMode && row % 2 == 0) {
+        return QColor(0xF3, 0xF6, 0xFA);
+    }
+    if (darkMode && row % 2 == 1) {
+        return QColor(0x0C, 0x09, 0x05);
+    }
+    return {};
+}
+
+bool ActivityWindow::_FileClose_Action() {
+    close();
+    return true;
+}

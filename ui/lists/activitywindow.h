@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QMainWindow>
+#include <memory>
+
+class ActivityListController;
+class ListSearchField;
+class ListView;
+class QLabel;
+
+// The activity window: every activity row the tracker keeps, newest at the top, in a time
+// and an event column, searchable and sortable by either column; rows are tinted in turn.
+// Each call of the activity window hook opens a further, independent window; each
+// receives new rows while it is open.
+class ActivityWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit ActivityWindow(QWidget* parent = nullptr);
+    ~ActivityWindow() override;
+
+    // Fills WindowHooks::OpenActivityWindow: each call shows a new window, not modal,
+    // which is deleted when closed.
+    static void InstallOpenHook();
+
+    // The tint of a list row's background in one appearance; an invalid colour for none.
+    static QColor RowTint(int row, bool darkMode);
+
+    // The File menu's Close: closes the window. Returns true, handled.
+    bool _FileClose_Action();
+
+    ListSearchField* ActivitySearchField;
+    QLabel* ActivitySearchCanvas;
+    ListView* ActivityListBox;
+    std::unique_ptr<ActivityListController> ActivityController;
+
+private:
+    void Event_Open();
+};
