@@ -30,7 +30,8 @@ EventList EventsOf(const QVariantMap& notification) {
         return {};
     }
     if (found->metaType() != QMetaType::fromType<EventList>()) {
-        throw TypeMismatchException(QStringLiteral("The notification's events are no event records"));
+        throw TypeMismatchException(
+            QStringLiteral("The notification's events are no event records"));
     }
     return found->value<EventList>();
 }
@@ -149,7 +150,8 @@ void EventPollTimer::Event_Action() {
     mPoll()->Check();
 }
 
-EventsTimer::EventsTimer() : EventPollTimer(kPeriodMs, []() -> EventPoll* { return Events::GetInstance(); }) {}
+EventsTimer::EventsTimer()
+    : EventPollTimer(kPeriodMs, []() -> EventPoll* { return Events::GetInstance(); }) {}
 
 EventsTimer* EventsTimer::GetInstance() {
     return AppSingleton<EventsTimer>::Get([] { return new EventsTimer; });

@@ -150,10 +150,10 @@ private slots:
         QTest::newRow("500 holding events")
             << 500 << QByteArray(R"([{"id":8}])") << true << QList<qint64>{8} << qint64(8);
         QTest::newRow("plain text") << 200 << QByteArray("busy") << false << before << qint64(4);
-        QTest::newRow("an object") << 200 << QByteArray(R"({"id":9})") << false << before
-                                   << qint64(4);
-        QTest::newRow("not UTF-8") << 200 << QByteArray("[{\"id\":9,\"type\":\"\xff\"}]") << false
-                                   << before << qint64(4);
+        QTest::newRow("an object")
+            << 200 << QByteArray(R"({"id":9})") << false << before << qint64(4);
+        QTest::newRow("not UTF-8")
+            << 200 << QByteArray("[{\"id\":9,\"type\":\"\xff\"}]") << false << before << qint64(4);
         // Left out: a number, data that is no object (its id still counts), an id that is no
         // number (it counts for nothing).
         QTest::newRow("unreadable elements")

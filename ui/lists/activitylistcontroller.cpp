@@ -86,9 +86,7 @@ void ActivityListController::DoSort(int column) {
     if (column == 0) {
         comparison = [this](const ListItem& a, const ListItem& b) { return SortByTime(a, b); };
     } else if (column == 1) {
-        comparison = [this](const ListItem& a, const ListItem& b) {
-            return SortByEventText(a, b);
-        };
+        comparison = [this](const ListItem& a, const ListItem& b) { return SortByEventText(a, b); };
     } else {
         return;
     }

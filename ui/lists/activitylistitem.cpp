@@ -68,13 +68,14 @@ void ActivityListItem::MakeDeviceConnectedActivity(const EventItem& event) {
     const QJsonObject& data = dataOf(event);
     const QString name = text(data, QLatin1String("deviceName"));
     const QString address = text(data, QLatin1String("addr"));
-    rowText = QStringLiteral("Device ") + qwrap(name) + QStringLiteral(" connected ") +
-              pwrap(address);
+    rowText =
+        QStringLiteral("Device ") + qwrap(name) + QStringLiteral(" connected ") + pwrap(address);
     Type = ActivityTypes::DeviceConnected;
     const QString id = text(data, QLatin1String("id"));
-    expandedText = lines({QStringLiteral("Device Connected"), QStringLiteral("Device Name: ") + name,
-                          QStringLiteral("Device ID: ") + Corvel::splitDeviceID(id),
-                          QStringLiteral("Device Address: ") + address});
+    expandedText =
+        lines({QStringLiteral("Device Connected"), QStringLiteral("Device Name: ") + name,
+               QStringLiteral("Device ID: ") + Corvel::splitDeviceID(id),
+               QStringLiteral("Device Address: ") + address});
 }
 
 void ActivityListItem::MakeDeviceDisconnectedActivity(const EventItem& event) {
@@ -117,8 +118,9 @@ void ActivityListItem::MakeFolderErrorsActivity(const EventItem& event) {
                 QStringLiteral("An element of the event's \"errors\" is not a dictionary"));
         }
         const QJsonObject entry = element.toObject();
-        for (const auto& [key, label] : {std::pair{QLatin1String("error"), QLatin1String("Error: ")},
-                                         std::pair{QLatin1String("path"), QLatin1String("Path: ")}}) {
+        for (const auto& [key, label] :
+             {std::pair{QLatin1String("error"), QLatin1String("Error: ")},
+              std::pair{QLatin1String("path"), QLatin1String("Path: ")}}) {
             if (entry.contains(key)) {
                 tip << label + text(entry, key, QString());
             }
@@ -162,7 +164,6 @@ void ActivityListItem::MakeItemStartedActivity(const EventItem& event) {
     const QString action = text(data, QLatin1String("action"));
     const QString kind = text(data, QLatin1String("type"));
     expandedText = lines({QStringLiteral("File Started"), QStringLiteral("File Name: ") + item,
-                          QStringLiteral("File Type: ") + kind,
-                          QStringLiteral("Action: ") + action,
+                          QStringLiteral("File Type: ") + kind, QStringLiteral("Action: ") + action,
                           QStringLiteral("Folder: ") + folder});
 }

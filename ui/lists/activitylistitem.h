@@ -15,9 +15,9 @@ enum class ActivityTypes : qint64 {
     DeviceDisconnected = 2,
     FolderErrors = 9,
     ItemStarted = 13,
-    ItemFinished = 14,  // finished without an error
-    ItemError = 15,     // finished with an error
-    DaemonError = 26,   // one entry of the daemon's error list
+    ItemFinished = 14,      // finished without an error
+    ItemError = 15,         // finished with an error
+    DaemonError = 26,       // one entry of the daemon's error list
     LogInformational = 27,  // also every log level outside the known ones
     LogError = 28,
     LogWarning = 29,

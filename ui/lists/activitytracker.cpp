@@ -44,8 +44,7 @@ ActivityTracker::~ActivityTracker() {
     gTracker = nullptr;
 }
 
-void ActivityTracker::SetReceivers(ActivityEventReceiver* folders,
-                                   ActivityEventReceiver* devices) {
+void ActivityTracker::SetReceivers(ActivityEventReceiver* folders, ActivityEventReceiver* devices) {
     mFolders = folders;
     mDevices = devices;
 }
@@ -62,8 +61,8 @@ void ActivityTracker::forget(ActivityEventReceiver* receiver) {
 void ActivityTracker::Update(const QVariantMap& data) {
     // A notification that is not what its key promises must not reach its sender: the
     // application log calls from inside App::Log.
-    const auto guarded = [this, &data](const char* key, void (ActivityTracker::*parse)(
-                                                            const QVariantMap&)) {
+    const auto guarded = [this, &data](const char* key,
+                                       void (ActivityTracker::*parse)(const QVariantMap&)) {
         if (!data.contains(QLatin1String(key))) {
             return;
         }

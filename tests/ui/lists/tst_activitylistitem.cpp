@@ -3,8 +3,8 @@
 
 #include "core/exceptions.h"
 #include "core/formatting.h"
-#include "ui/lists/activitylistitem.h"
 #include "tests/support/testmain.h"
+#include "ui/lists/activitylistitem.h"
 
 using namespace Corvel;
 
@@ -59,7 +59,8 @@ private slots:
         QTest::addColumn<QString>("rowText");
         QTest::addColumn<QStringList>("tip");
 
-        const QByteArray file = R"("item":"a/b.txt","folder":"docs","type":"file","action":"update")";
+        const QByteArray file =
+            R"("item":"a/b.txt","folder":"docs","type":"file","action":"update")";
         QTest::newRow("connected")
             << EventTypes::DeviceConnected
             << (R"({"deviceName":"Laptop","addr":"tcp://10.0.0.2:22000","id":")" +
@@ -70,8 +71,8 @@ private slots:
         QTest::newRow("connected, nothing known")
             << EventTypes::DeviceConnected << QByteArray(R"({"id":"short","deviceName":null})")
             << qint64(1) << "Device <unknown> connected (<unknown>)"
-            << QStringList{"Device Connected", "Device Name: <unknown>", "Device ID: ",
-                           "Device Address: <unknown>"};
+            << QStringList{"Device Connected", "Device Name: <unknown>",
+                           "Device ID: ", "Device Address: <unknown>"};
         QTest::newRow("disconnected, no name")
             << EventTypes::DeviceDisconnected
             << (R"({"id":")" + kDevice.toLatin1() + R"(","error":"EOF"})") << qint64(2)
@@ -104,11 +105,10 @@ private slots:
         QTest::newRow("folder errors, no list")
             << EventTypes::FolderErrors << QByteArray(R"({"folder":"docs"})") << qint64(9)
             << "Folder Error: folder docs ()" << QStringList{"Folder Errors", "folder docs"};
-        QTest::newRow("finished")
-            << EventTypes::ItemFinished << "{" + file + R"(,"error":null})" << qint64(14)
-            << "File Finished: a/b.txt in folder docs"
-            << QStringList{"File Finished", "File Name: a/b.txt", "Type: file", "Action: update",
-                           "Folder: docs"};
+        QTest::newRow("finished") << EventTypes::ItemFinished << "{" + file + R"(,"error":null})"
+                                  << qint64(14) << "File Finished: a/b.txt in folder docs"
+                                  << QStringList{"File Finished", "File Name: a/b.txt",
+                                                 "Type: file", "Action: update", "Folder: docs"};
         // The daemon always sends "error"; without it the file counts as finished.
         QTest::newRow("finished, no error key")
             << EventTypes::ItemFinished << "{" + file + "}" << qint64(14)
@@ -118,8 +118,8 @@ private slots:
         QTest::newRow("finished with an error")
             << EventTypes::ItemFinished << "{" + file + R"(,"error":"no space"})" << qint64(15)
             << "File Error: a/b.txt in folder docs"
-            << QStringList{"File Error", "File Name: a/b.txt", "Error: no space", "Type: file",
-                           "Action: update", "Folder: docs"};
+            << QStringList{"File Error", "File Name: a/b.txt", "Error: no space",
+                           "Type: file", "Action: update",     "Folder: docs"};
         QTest::newRow("started") << EventTypes::ItemStarted << "{" + file + "}" << qint64(13)
                                  << "File Started: a/b.txt in folder docs"
                                  << QStringList{"File Started", "File Name: a/b.txt",
@@ -144,11 +144,10 @@ private slots:
         QTest::addColumn<EventTypes>("type");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("no data") << EventTypes::ItemStarted << QByteArray()
-                                 << "NilObjectException";
-        QTest::newRow("name as number") << EventTypes::DeviceConnected
-                                        << QByteArray(R"({"deviceName":7})")
-                                        << "TypeMismatchException";
+        QTest::newRow("no data") << EventTypes::ItemStarted << QByteArray() << "NilObjectException";
+        QTest::newRow("name as number")
+            << EventTypes::DeviceConnected << QByteArray(R"({"deviceName":7})")
+            << "TypeMismatchException";
         QTest::newRow("errors as object")
             << EventTypes::FolderErrors << QByteArray(R"({"errors":{"error":"x"}})")
             << "TypeMismatchException";
@@ -178,12 +177,15 @@ private slots:
         QTest::addColumn<QString>("sqlTime");
         QTest::addColumn<QString>("shown");  // in the en_US locale
         // Shown in the offset the daemon wrote, whatever this machine's zone.
-        QTest::newRow("own offset") << "2024-03-01T10:15:30.5+01:00" << qint64(1709284530)
-                                    << "2024-03-01 10:15:30" << "3/1/24 10:15 AM";
-        QTest::newRow("just after 1970") << "1970-01-01T00:00:00.9Z" << qint64(0)
-                                         << "1970-01-01 00:00:00" << "1/1/70 12:00 AM";
-        QTest::newRow("before 1970, toward zero") << "1969-12-31T23:59:58.5Z" << qint64(-1)
-                                                  << "1969-12-31 23:59:58" << "12/31/69 11:59 PM";
+        QTest::newRow("own offset")
+            << "2024-03-01T10:15:30.5+01:00" << qint64(1709284530) << "2024-03-01 10:15:30"
+            << "3/1/24 10:15 AM";
+        QTest::newRow("just after 1970")
+            << "1970-01-01T00:00:00.9Z" << qint64(0) << "1970-01-01 00:00:00"
+            << "1/1/70 12:00 AM";
+        QTest::newRow("before 1970, toward zero")
+            << "1969-12-31T23:59:58.5Z" << qint64(-1) << "1969-12-31 23:59:58"
+            << "12/31/69 11:59 PM";
     }
 
     void time() {

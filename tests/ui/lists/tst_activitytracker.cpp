@@ -34,9 +34,7 @@ class ActivityTrackerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        ActivityTracker::GetInstance()->SetReceivers(&mFolders, &mDevices);
-    }
+    void initTestCase() { ActivityTracker::GetInstance()->SetReceivers(&mFolders, &mDevices); }
 
     void init() {
         mFolders.failingId = mDevices.failingId = -1;
@@ -68,8 +66,8 @@ private slots:
                            "File Finished: a.txt in folder docs"};
         QTest::newRow("the shell's events, once each")
             << array({element(9, "FolderRejected", "{}"), element(10, "DeviceRejected", "{}"),
-                      element(11, "FolderCompletion", "{}"), element(12, "DeviceDisconnected",
-                                                                     R"({"error":"EOF"})"),
+                      element(11, "FolderCompletion", "{}"),
+                      element(12, "DeviceDisconnected", R"({"error":"EOF"})"),
                       element(13, "FolderRejected", "{}")})
             << QStringList{"folder invite FolderRejected 9", "device invite DeviceRejected 10",
                            "completion FolderCompletion 11",
@@ -101,9 +99,9 @@ private slots:
     // list still gets the event whose row failed.
     void oneFailureCostsNothingElse() {
         mDevices.failingId = 3;
-        Deliver(array({element(1, "DeviceDisconnected"),        // no data: no row
+        Deliver(array({element(1, "DeviceDisconnected"),            // no data: no row
                        element(2, "ItemStarted", R"({"item":7})"),  // no row
-                       element(3, "DeviceConnected", kLaptop),     // the list fails
+                       element(3, "DeviceConnected", kLaptop),      // the list fails
                        element(4, "StateChanged", "{}")}));
         QCOMPARE(Journal(), (QStringList{"devices DeviceDisconnected 1 (0 rows)",
                                          "devices DeviceConnected 3 (1 rows)",
@@ -168,7 +166,8 @@ private slots:
                  (QStringList{"Error: disk full", "Error: <unknown>", "Error: no time"}));
         const auto first = std::static_pointer_cast<ActivityListItem>(rows.at(0));
         QCOMPARE(first->Type, ActivityTypes::DaemonError);
-        QCOMPARE(first->expandedText, QStringLiteral("Error: disk full\nTime: 2024-03-01 10:15:30"));
+        QCOMPARE(first->expandedText,
+                 QStringLiteral("Error: disk full\nTime: 2024-03-01 10:15:30"));
         QVERIFY(std::static_pointer_cast<ActivityListItem>(rows.at(2))->Time().isNull());
         QCOMPARE(TestSupport::TraceLog::Lines(),
                  QStringList{"ActivityTracker.ParseErrors: 2: A daemon error is not a dictionary"});
