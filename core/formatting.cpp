@@ -79,26 +79,100 @@ double CalculateBandwidth(const QDateTime& earlier, const QDateTime& later, qint
     return double(laterCounter - earlierCounter) / seconds;
 }
 
-QDateTime DateFromString(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[Tt](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?"
-                       "(?:([Zz])|([+-])(\\d{2}):(\\d{2}))$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) {
-        throw UnsupportedFormatException(QStringLiteral("Not an RFC 3339 timestamp: ") + text);
+namespace {
+
+// Reads a text from left to right; any miss makes the whole reading fail.
+class TimestampReader {
+public:
+    explicit TimestampReader(QStringView text) : mText(text) {}
+
+    bool failed() const { return mFailed || mAt != mText.size(); }
+
+    // A number of exactly that many ASCII digits.
+    int digits(qsizetype count) {
+        int value = 0;
+        for (qsizetype read = 0; read < count; ++read) {
+            if (!nextIsDigit()) {
+                mFailed = true;
+                return 0;
+            }
+            value = value * 10 + (mText[mAt++].unicode() - u'0');
+        }
+        return value;
     }
-    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
-    // Dates keep milliseconds; further fraction digits are cut off.
-    const QString fraction = (match.captured(7) + QStringLiteral("000")).left(3);
-    int offset = 0;
-    if (match.capturedLength(9) > 0) {
-        offset = number(10) * 3600 + number(11) * 60;
-        if (match.capturedView(9) == u'-') {
-            offset = -offset;
+
+    // Takes the next character when it is one of the given ones.
+    bool take(QStringView oneOf) {
+        if (mAt < mText.size() && oneOf.contains(mText[mAt])) {
+            ++mAt;
+            return true;
+        }
+        return false;
+    }
+
+    void expect(QStringView oneOf) {
+        if (!take(oneOf)) {
+            mFailed = true;
         }
     }
-    return makeDate(number(1), number(2), number(3), number(4), number(5), number(6),
-                    fraction.toInt(), offset, text);
+
+    // The milliseconds of a fraction of at least one digit; further digits are cut off.
+    int fractionMilliseconds() {
+        if (!nextIsDigit()) {
+            mFailed = true;
+            return 0;
+        }
+        int value = 0;
+        int scale = 100;
+        for (; nextIsDigit(); ++mAt) {
+            value += (mText[mAt].unicode() - u'0') * scale;
+            scale /= 10;
+        }
+        return value;
+    }
+
+    QChar previous() const { return mText[mAt - 1]; }
+
+private:
+    bool nextIsDigit() const {
+        return mAt < mText.size() && mText[mAt] >= u'0' && mText[mAt] <= u'9';
+    }
+
+    QStringView mText;
+    qsizetype mAt = 0;
+    bool mFailed = false;
+};
+
+}  // namespace
+
+// Read by hand rather than by a pattern: the event polls read one per daemon event.
+QDateTime DateFromString(const QString& text) {
+    TimestampReader reader(text);
+    const int year = reader.digits(4);
+    reader.expect(u"-");
+    const int month = reader.digits(2);
+    reader.expect(u"-");
+    const int day = reader.digits(2);
+    reader.expect(u"Tt");
+    const int hour = reader.digits(2);
+    reader.expect(u":");
+    const int minute = reader.digits(2);
+    reader.expect(u":");
+    const int second = reader.digits(2);
+    const int msec = reader.take(u".") ? reader.fractionMilliseconds() : 0;
+    int offset = 0;
+    if (reader.take(u"+-")) {
+        const int sign = reader.previous() == u'-' ? -1 : 1;
+        const int hours = reader.digits(2);
+        reader.expect(u":");
+        offset = sign * (hours * 3600 + reader.digits(2) * 60);
+    } else {
+        reader.expect(u"Zz");
+    }
+    if (reader.failed()) {
+        throw UnsupportedFormatException(QStringLiteral("Not an RFC 3339 timestamp: ") + text);
+    }
+    return makeDate(year, month, day, hour, minute, second, msec, offset, text);
 }
 
 QDateTime DateFromStringShort(const QString& text) {

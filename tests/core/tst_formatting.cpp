@@ -88,6 +88,7 @@ private slots:
             << "2024-03-05T14:07:09.1-00:30" << at(14, 7, 9, 100, -1800) << -1800;
         QTest::newRow("nanoseconds from the daemon")
             << "2024-03-05T14:07:09.123456789-05:30" << at(14, 7, 9, 123, -19800) << -19800;
+        QTest::newRow("lower-case t and z") << "2024-03-05t14:07:09z" << at(14, 7, 9, 0, 0) << 0;
     }
 
     void readsTimestamps() {
@@ -108,6 +109,10 @@ private slots:
         QTest::newRow("month 13") << "2024-13-05T14:07:09Z";
         QTest::newRow("trailing text") << "2024-03-05T14:07:09Zjunk";
         QTest::newRow("not ASCII digits") << QString::fromUtf8("٢٠٢٤-03-05T14:07:09Z");
+        QTest::newRow("fraction without digits") << "2024-03-05T14:07:09.Z";
+        QTest::newRow("no zone") << "2024-03-05T14:07:09.25";
+        QTest::newRow("offset without its colon") << "2024-03-05T14:07:09+0100";
+        QTest::newRow("one-digit hour") << "2024-03-05T4:07:09Z";
     }
 
     void refusesWhatIsNoTimestamp() {
