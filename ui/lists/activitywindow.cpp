@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
+#include "ui/common/mainmenubar.h"
 #include "ui/common/searchicons.h"
 #include "ui/common/windowhooks.h"
 #include "ui/lists/activitylistcontroller.h"
@@ -62,6 +63,13 @@ ActivityWindow::ActivityWindow(QWidget* parent)
     setCentralWidget(central);
     setTabOrder(ActivitySearchField, ActivityListBox);
 
+    // Of the menu bar's items only Close is this window's; the others go to the application.
+    if (const MainMenuBar* bar = MainMenuBar::instance()) {
+        setMenuBar(bar->MakeBar());
+    }
+    MainMenuBar::BindWindowHandler(this, QStringLiteral("FileClose"),
+                                   [this] { return _FileClose_Action(); });
+
     Event_Open();
 }
 
@@ -74,7 +82,7 @@ void ActivityWindow::Event_Open() {
 }
 
 void ActivityWindow::InstallOpenHook() {
-    WindowHooks::Get().OpenActivityWindow = [] {
+    WindowHooks::GetInstance().activityWindow = [] {
         auto* window = new ActivityWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

@@ -12,7 +12,8 @@ class QLabel;
 // The activity window: every activity row the tracker keeps, newest at the top, in a time
 // and an event column, searchable and sortable by either column; rows are tinted in turn.
 // Each call of the activity window hook opens a further, independent window; each
-// receives new rows while it is open.
+// receives new rows while it is open. It shows the application's menu bar, of which it
+// answers only the File menu's Close.
 class ActivityWindow : public QMainWindow {
     Q_OBJECT
 
@@ -20,8 +21,8 @@ public:
     explicit ActivityWindow(QWidget* parent = nullptr);
     ~ActivityWindow() override;
 
-    // Fills WindowHooks::OpenActivityWindow: each call shows a new window, not modal,
-    // which is deleted when closed.
+    // Fills WindowHooks::activityWindow: each call shows a new window, not modal, which is
+    // deleted when closed.
     static void InstallOpenHook();
 
     // The tint of a list row's background in one appearance; an invalid colour for none.

@@ -1,11 +1,13 @@
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QtTest>
 
 #include "core/formatting.h"
 #include "tests/support/testmain.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
+#include "ui/common/mainmenubar.h"
 #include "ui/common/windowhooks.h"
 #include "ui/lists/activitylistcontroller.h"
 #include "ui/lists/activitytracker.h"
@@ -51,7 +53,7 @@ QList<ActivityWindow*> openWindows() {
 // Opens a window as the shell does, through its hook.
 ActivityWindow* openThroughHook() {
     const QList<ActivityWindow*> before = openWindows();
-    WindowHooks::Get().OpenActivityWindow();
+    WindowHooks::GetInstance().activityWindow();
     for (ActivityWindow* window : openWindows()) {
         if (!before.contains(window)) {
             return window;
@@ -261,11 +263,18 @@ private slots:
         QCOMPARE(texts.last(), QStringLiteral("1"));
     }
 
+    // The application's menu bar, in this window too; its Close closes this window only.
     void closeFromTheFileMenu() {
+        MainMenuBar bar;
+        ActivityWindow* behind = openThroughHook();
         ActivityWindow* window = openThroughHook();
+        QVERIFY(window->menuBar()->actions().contains(bar.Menu(QStringLiteral("FileMenu"))->menuAction()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         QPointer<ActivityWindow> guard(window);
-        QVERIFY(window->_FileClose_Action());
+        QVERIFY(bar.Choose(QStringLiteral("FileClose")));
         QTRY_VERIFY(!guard);
+        QCOMPARE(openWindows(), QList<ActivityWindow*>{behind});
     }
 };
 
