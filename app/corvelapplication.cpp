@@ -6,10 +6,13 @@
 #include "daemon/daemonaddress.h"
 #include "daemon/daemoninstaller.h"
 #include "signin/cognitologinwindow.h"
+#include "ui/lists/activitytracker.h"
+#include "ui/lists/activitywindow.h"
 
 CorvelApplication::CorvelApplication(int& argc, char** argv)
     : App(argc, argv), mMenuBar(std::make_unique<MainMenuBar>()) {
     SetAlertPresenter(&mAlertPresenter);
+    ActivityWindow::InstallOpenHook();
 }
 
 CorvelApplication::~CorvelApplication() {
@@ -31,6 +34,10 @@ void CorvelApplication::Event_Open() {
 
     Corvel::mDebuggingEnabled = true;
     config = Corvel::Configuration::GetInstance();
+
+    // Before the main window and the polls: the tracker hears of every event, daemon error
+    // and log entry first.
+    ActivityTracker::GetInstance();
 }
 
 void CorvelApplication::ShowLogin() {

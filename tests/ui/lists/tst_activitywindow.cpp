@@ -268,7 +268,8 @@ private slots:
         MainMenuBar bar;
         ActivityWindow* behind = openThroughHook();
         ActivityWindow* window = openThroughHook();
-        QVERIFY(window->menuBar()->actions().contains(bar.Menu(QStringLiteral("FileMenu"))->menuAction()));
+        QVERIFY(window->menuBar()->actions().contains(
+            bar.Menu(QStringLiteral("FileMenu"))->menuAction()));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QPointer<ActivityWindow> guard(window);
