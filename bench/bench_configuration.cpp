@@ -15,6 +15,7 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "bench/benchsupport.h"
 #include "config/configuration.h"
 #include "core/app.h"
 #include "tests/support/standin/daemon.h"
@@ -90,11 +91,6 @@ public:
     }
 };
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 void measure(const QString& title, const QByteArray& bytes, int rounds, QTextStream& out) {
     Corvel::Configuration* config = Corvel::Configuration::GetInstance();
     CountingObserver observer;
@@ -109,18 +105,18 @@ void measure(const QString& title, const QByteArray& bytes, int rounds, QTextStr
         clock.start();
         config->ParseGetRequest(200, bytes);
         written = config->GetJson().size();
-        modelTimes << clock.nsecsElapsed() / 1e6;
+        modelTimes << Bench::Milliseconds(clock);
 
         clock.restart();
         bareWritten = QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact).size();
-        bareTimes << clock.nsecsElapsed() / 1e6;
+        bareTimes << Bench::Milliseconds(clock);
     }
     if (observer.folders != kFolders || config->folderCount() != kFolders || bareWritten == 0) {
         out << title << ": the configuration was not read whole\n";
         return;
     }
-    const double model = median(modelTimes);
-    const double bare = median(bareTimes);
+    const double model = Bench::Median(modelTimes);
+    const double bare = Bench::Median(bareTimes);
     out << title << ": " << bytes.size() << " bytes read, " << written << " bytes written\n";
     out << "  model (read, notify, write JSON): " << QString::number(model, 'f', 1) << " ms\n";
     out << "  bare QJsonDocument parse + write: " << QString::number(bare, 'f', 1) << " ms\n";
@@ -130,13 +126,11 @@ void measure(const QString& title, const QByteArray& bytes, int rounds, QTextStr
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    Bench::UseOffscreenUnlessSet();
     App app(argc, argv);
     app.initLogging();
     app.config = Corvel::Configuration::GetInstance();
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
+    const int rounds = Bench::Rounds(argc, argv, 7);
 
     QTextStream out(stdout);
     out << kFolders << " folders (" << kSharesPerFolder << " shares each), " << kDevices

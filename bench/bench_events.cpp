@@ -18,6 +18,7 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "bench/benchsupport.h"
 #include "core/app.h"
 #include "polling/events.h"
 #include "tests/support/standin/daemon.h"
@@ -60,24 +61,13 @@ public:
     void HandleEvent(const Corvel::EventItem&) override { ++events; }
 };
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double milliseconds(const QElapsedTimer& clock) {
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    Bench::UseOffscreenUnlessSet();
     App app(argc, argv);
     app.initLogging();
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    const int rounds = Bench::Rounds(argc, argv, 9);
 
     const QByteArray reply = demoReply();
     ActivityTracker* tracker = ActivityTracker::GetInstance();
@@ -93,13 +83,13 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         events->ParseEvents(reply);
-        recordTimes << milliseconds(clock);
+        recordTimes << Bench::Milliseconds(clock);
 
         clock.restart();
         if (events->ParseEvents(reply)) {
             events->NotifyObservers(events->GetDictionary());
         }
-        pathTimes << milliseconds(clock);
+        pathTimes << Bench::Milliseconds(clock);
 
         // The document is let go within the time, as the reply path lets the last reply go.
         clock.restart();
@@ -108,15 +98,15 @@ int main(int argc, char** argv) {
             const QJsonDocument bare = QJsonDocument::fromJson(reply);
             parsed = bare.array().size();
         }
-        bareTimes << milliseconds(clock);
+        bareTimes << Bench::Milliseconds(clock);
         if (parsed != kEvents || events->events().size() != kEvents) {
             QTextStream(stderr) << "the reply was not read whole\n";
             return 1;
         }
     }
 
-    const double path = median(pathTimes);
-    const double bare = median(bareTimes);
+    const double path = Bench::Median(pathTimes);
+    const double bare = Bench::Median(bareTimes);
     QTextStream out(stdout);
     out << kEvents << " events, " << reply.size() << " bytes; median of " << rounds << " rounds\n";
     out << "  per round: " << folders.events / rounds << " to the folder list, "
@@ -126,6 +116,6 @@ int main(int argc, char** argv) {
     out << "  bare QJsonDocument parse:             " << QString::number(bare, 'f', 1) << " ms\n";
     out << "  ratio: " << QString::number(path / bare, 'f', 2) << "\n";
     out << "  records alone:                        "
-        << QString::number(median(recordTimes), 'f', 1) << " ms\n";
+        << QString::number(Bench::Median(recordTimes), 'f', 1) << " ms\n";
     return 0;
 }

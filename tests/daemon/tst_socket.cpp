@@ -8,6 +8,7 @@
 #include "daemon/daemonsocket.h"
 #include "daemon/daemonsubject.h"
 #include "tests/support/standin/daemon.h"
+#include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 
 Q_DECLARE_METATYPE(Corvel::DaemonHeaders)
@@ -53,10 +54,7 @@ class SocketTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(mDaemon.isListening() || mDaemon.listen(mDaemon.port()));
-        mHost = QStringLiteral("127.0.0.1");
-        mPort = mDaemon.port();
-        SetAPIKey(mDaemon.apiKey());
+        QVERIFY(TestSupport::UseStandIn(mDaemon));
         mDaemon.clearRequests();
         mDaemon.clearScripts();
     }

@@ -6,6 +6,7 @@
 #include "daemon/systemcontroller.h"
 #include "platform/debugoutput.h"
 #include "tests/support/standin/daemon.h"
+#include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
@@ -77,11 +78,7 @@ private slots:
     }
 
     void init() {
-        QVERIFY(mDaemon.isListening() || mDaemon.listen(mDaemon.port()));
-        mHost = QStringLiteral("127.0.0.1");
-        mPort = mDaemon.port();
-        mSSL = false;
-        SetAPIKey(mDaemon.apiKey());
+        QVERIFY(TestSupport::UseStandIn(mDaemon));
         mDaemon.addDevice(StandIn::Daemon::DeviceEntry(kDevice, QStringLiteral("Laptop")));
         mDaemon.clearRequests();
         mDaemon.clearScripts();

@@ -1,11 +1,10 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "daemon/daemonaddress.h"
 #include "daemon/eventcursor.h"
 #include "daemon/systemcontroller.h"
 #include "polling/events.h"
-#include "tests/support/standin/daemon.h"
+#include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 #include "tests/support/tracelog.h"
 
@@ -60,11 +59,7 @@ class EventsTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(mDaemon.isListening() || mDaemon.listen(mDaemon.port()));
-        mHost = QStringLiteral("127.0.0.1");
-        mPort = mDaemon.port();
-        mSSL = false;
-        SetAPIKey(mDaemon.apiKey());
+        QVERIFY(TestSupport::UseStandIn(mDaemon));
         mEventsLastID = 0;
         mDaemon.clearRequests();
         mDaemon.clearScripts();

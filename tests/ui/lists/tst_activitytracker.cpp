@@ -1,8 +1,7 @@
 #include <QtTest>
 
 #include "core/formatting.h"
-#include "daemon/daemonaddress.h"
-#include "tests/support/standin/daemon.h"
+#include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 #include "tests/support/tracelog.h"
 #include "tests/ui/lists/trackerfixture.h"
@@ -130,10 +129,7 @@ private slots:
     // Both polls, over HTTP: the stream's events and the pending rejections.
     void pollsReachTheirReceivers() {
         StandIn::Daemon daemon;
-        QVERIFY(daemon.listen());
-        mHost = QStringLiteral("127.0.0.1");
-        mPort = daemon.port();
-        SetAPIKey(daemon.apiKey());
+        QVERIFY(TestSupport::UseStandIn(daemon));
         daemon.addRejectedFolder(QStringLiteral("recipes-8h2k"), QStringLiteral("Recipes"),
                                  QStringLiteral("L4PT0P7"), QStringLiteral("Laptop"));
         daemon.script("GET", QStringLiteral("/rest/events"),
