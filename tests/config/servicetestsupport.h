@@ -13,6 +13,7 @@
 #include "daemon/daemonaddress.h"
 #include "daemon/systemcontroller.h"
 #include "tests/support/standin/daemon.h"
+#include "tests/support/standinaddress.h"
 
 namespace ServiceTestSupport {
 
@@ -97,13 +98,9 @@ inline QJsonObject device(const QString& id, const QString& name = QStringLitera
 class DaemonFixture {
 public:
     bool start() {
-        if (!daemon.isListening() && !daemon.listen(daemon.port())) {
+        if (!TestSupport::UseStandIn(daemon)) {
             return false;
         }
-        Corvel::mHost = QStringLiteral("127.0.0.1");
-        Corvel::mPort = daemon.port();
-        Corvel::mSSL = false;
-        Corvel::SetAPIKey(daemon.apiKey());
         corvelApp->config = config();
         config()->SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
         config()->SetMarkerFileDelay(kMarkerFileDelayMs);
