@@ -4,8 +4,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include "core/observer.h"
-#include "daemon/daemonsocket.h"
+#include "daemon/daemonsubject.h"
 #include "polling/eventitem.h"
 
 namespace Corvel {
@@ -29,7 +28,7 @@ EventList EventsOf(const QVariantMap& notification);
 // - An element that cannot be read is left out (a trace line says which and why); the
 //   others are delivered and lastID keeps every id read, so one bad element neither loses
 //   the reply nor stalls the stream on itself.
-class EventPoll : public DaemonSocket, public SubjectInterface {
+class EventPoll : public DaemonSubject {
     Q_OBJECT
 
 public:

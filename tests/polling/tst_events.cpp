@@ -110,15 +110,18 @@ private slots:
         QFETCH(bool, restart);
         mEventsLastID = 9;
         if (restart) {
+            QSignalSpy answered(SystemController::GetInstance(), &DaemonSocket::replyHandled);
             SystemController::GetInstance()->RequestRestart();
-            QTRY_COMPARE(mDaemon.restartCount(), 1);
-            QTRY_COMPARE(SystemController::GetInstance()->state(), States::Idle);
+            QVERIFY(answered.wait());
+            QCOMPARE(mDaemon.restartCount(), 1);
         } else {
             StandIn::Script drop;
             drop.closeConnection = true;
             mDaemon.script("GET", kStream, drop, -1);
+            QSignalSpy failed(Events::GetInstance(), &DaemonSocket::failureHandled);
             Events::GetInstance()->Check();
-            QTRY_VERIFY(TraceLog::Lines().contains(QStringLiteral("Corvel.Events.Error")));
+            QVERIFY(failed.wait());
+            QVERIFY(TraceLog::Lines().contains(QStringLiteral("Corvel.Events.Error")));
             mDaemon.clearScripts();
         }
         QCOMPARE(mEventsLastID, qint64(0));
@@ -186,9 +189,10 @@ private slots:
     void aBusyTickIsDropped() {
         mDaemon.script("GET", kStream, StandIn::Script::Delayed(300));
         Events* events = Events::GetInstance();
+        QSignalSpy handled(events, &DaemonSocket::replyHandled);
         events->Check();
         events->Check();
-        QTRY_COMPARE(events->state(), States::Idle);
+        QVERIFY(handled.wait());
         QCOMPARE(mDaemon.requestsTo(kStream).size(), 1);
         QCOMPARE(TraceLog::Lines(), (QStringList{
                                         "Corvel.Events.Check state = 0",
@@ -215,9 +219,10 @@ private slots:
         // A reply that arrives once closing has begun is still read, but nobody is told.
         corvelApp->IsClosing = false;
         mDaemon.script("GET", path, {.status = 200, .body = R"([{"id":3}])", .delayMs = 200});
+        QSignalSpy handled(events, &DaemonSocket::replyHandled);
         events->Check();
         corvelApp->IsClosing = true;
-        QTRY_COMPARE(events->state(), States::Idle);
+        QVERIFY(handled.wait());
         QCOMPARE(mDaemon.requests().size(), 1);
         QCOMPARE(ids(events->events()), QList<qint64>{3});
         QVERIFY(mRecorder->received.isEmpty());
@@ -304,13 +309,13 @@ private:
         mDaemon.script("GET", path, {.status = status, .body = body});
     }
 
-    // One poll, handled whole.
+    // One poll, its reply handled whole.
     void pollOnce(Poll which) {
         EventPoll* events = poll(which);
+        QSignalSpy handled(events, &DaemonSocket::replyHandled);
         const qsizetype sent = mDaemon.requests().size();
         events->Check();
-        QCOMPARE(events->state(), States::Busy);
-        QTRY_COMPARE(events->state(), States::Idle);
+        QVERIFY(handled.wait());
         QCOMPARE(mDaemon.requests().size(), sent + 1);
     }
 

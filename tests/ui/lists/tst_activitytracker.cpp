@@ -135,10 +135,11 @@ private slots:
         daemon.script("GET", QStringLiteral("/rest/events"),
                       {.status = 200, .body = array({element(41, "DeviceConnected", kLaptop)})});
 
+        QSignalSpy notified(Events::GetInstance(), &DaemonSubject::observersNotified);
         RejectedEvents::GetInstance()->Check();
-        QTRY_COMPARE(RejectedEvents::GetInstance()->state(), States::Idle);
+        QVERIFY(notified.wait());
         Events::GetInstance()->Check();
-        QTRY_COMPARE(Events::GetInstance()->state(), States::Idle);
+        QVERIFY(notified.wait());
         QCOMPARE(Journal().size(), 2);
         QVERIFY(Journal().at(0).startsWith(u"folder invite FolderRejected "));
         QCOMPARE(Journal().at(1), QStringLiteral("devices DeviceConnected 41 (1 rows)"));
