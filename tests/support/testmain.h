@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/app.h"
 #include "platform/systemlog.h"
+#include "platform/userfolders.h"
 
 namespace TestSupport {
 
-// Every test process runs with its own data, config and cache folders, so nothing it
-// does reaches the user's files, with a daemon program name of its own, so that no
-// daemon running on the machine (a user's, the one scripts/run.sh leaves running, another
-// test's) is taken for its daemon, and with the system log silenced.
+// Every test process runs with its own data, config, cache and runtime folders and its own
+// desktop and documents folders, so nothing it does reaches the user's files or a running
+// client, with a daemon program name of its own, so that no daemon running on the machine
+// (a user's, the one scripts/run.sh leaves running, another test's) is taken for its
+// daemon, and with the system log silenced.
 class IsolatedEnvironment {
 public:
     IsolatedEnvironment() {
@@ -26,6 +30,16 @@ public:
         // At most 15 bytes, as the kernel keeps process names.
         qputenv("CORVEL_DAEMON_NAME",
                 "corveld-" + QByteArray::number(QCoreApplication::applicationPid()));
+        // The runtime folder must be the user's alone, as a session's is.
+        const QString runtime = mHome.filePath(QStringLiteral("runtime"));
+        if (!QDir().mkpath(runtime) ||
+            !QFile::setPermissions(runtime,
+                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            qFatal("No runtime folder for the test");
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        Platform::OverrideDesktopFolder(mHome.filePath(QStringLiteral("Desktop")));
+        Platform::OverrideDocumentsFolder(mHome.filePath(QStringLiteral("Documents")));
         Platform::SystemLog::SetRecorder([](int, const QString&) {});
     }
     QString path() const { return mHome.path(); }
