@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPalette>
 #include <QThread>
 #include <QToolTip>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <typeinfo>
 
+#include "core/appdata.h"
 #include "core/exceptions.h"
 #include "core/extensions.h"
 #include "core/identifiers.h"
@@ -24,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/osinfo.h"
 #include "platform/paths.h"
+#include "platform/singleinstance.h"
 
 namespace {
 
@@ -169,9 +172,92 @@ void App::tracelog(const QString& text) {
 void App::Event_Open() {
     Corvel::mSystemLoggingEnabled = true;
     initLogging();
+    // Before the trace log is made anew: a second start must leave the running client's
+    // trace log, its daemon and config.xml alone.
+    if (!ClaimSingleInstance()) {
+        Quit(0);
+        return;
+    }
     initTraceLog();
     tracingOn = true;
 }
+
+bool App::ClaimSingleInstance() {
+    winMutex = std::make_unique<Platform::SingleInstance>(QString::fromLatin1(kSingleInstanceName));
+    connect(winMutex.get(), &Platform::SingleInstance::ActivationRequested, this,
+            &App::ActivateFromSecondInstance);
+    return winMutex->Claim();
+}
+
+void App::ActivateFromSecondInstance() {
+    if (QWidget* modal = activeModalWidget()) {
+        BringWindowToFront(modal);
+    }
+}
+
+QString App::fullVersionString() const {
+    QString text = QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+    if (StageCode == Development) {
+        text += u'.' + QString::number(NonReleaseVersion);
+    }
+    return text;
+}
+
+QString App::supportFolder() {
+    if (msupportFolder.isEmpty()) {
+        const QString folder = Platform::DaemonFolder();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            msupportFolder = folder;
+        }
+    }
+    return msupportFolder;
+}
+
+QString App::supportFolderName() {
+    msupportFolderName = QStringLiteral("corveld");
+    return msupportFolderName;
+}
+
+void App::setSupportFolderName(const QString& name) {
+    msupportFolderName = name;
+}
+
+bool App::SystemInDarkMode() {
+    // Qt 6.4 offers no colour-scheme query; the window background tells.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void App::Event_AppearanceChanged() {
+    InDarkMode = SystemInDarkMode();
+    emit AppearanceChanged();
+}
+
+bool App::Event_HandleAppleEvent(const QVariantMap& event, const QString& eventClass,
+                                 const QString&) {
+    if (eventClass != u"GURL") {
+        return false;
+    }
+    const QString address = event.value(QStringLiteral("----")).toString();
+    ShowInfo(QUrl::fromPercentEncoding(address.toUtf8()));
+    return true;
+}
+
+ActivityTracker* App::Activity() {
+    return mActivity;
+}
+
+AppData& App::Data() {
+    if (!mAppData) {
+        mAppData = std::make_unique<AppData>();
+    }
+    return *mAppData;
+}
+
+void App::SetData(std::unique_ptr<AppData> data) {
+    mAppData = std::move(data);
+}
+
+void App::ShowMainWindow() {}
 
 void App::doSetUpForWindowsOS() {
     Corvel::WinLogRotate logRotate;
@@ -187,6 +273,7 @@ bool App::Event_CancelClose() {
 }
 
 void App::Event_Close() {
+    UpdateInitiater.reset();
     if (traceLogFile && mTraceFile) {
         traceLogFile->flush();
         mTraceFile->close();
@@ -394,6 +481,9 @@ bool App::event(QEvent* event) {
     if (event->type() == QEvent::Quit && Event_CancelClose()) {
         event->ignore();
         return true;
+    }
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        Event_AppearanceChanged();
     }
     return QApplication::event(event);
 }

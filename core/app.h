@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QTextStream>
 #include <QUrl>
+#include <QVariantMap>
 #include <exception>
 #include <memory>
 
 #include "core/alerts.h"
 #include "core/logger.h"
 
+class ActivityTracker;
+class AppData;
 class DeviceInvite;
 class FolderInvite;
 class FolderStatusWindowInterface;
@@ -24,6 +27,15 @@ class Configuration;
 class Device;
 class EventItem;
 }  // namespace Corvel
+
+namespace Platform {
+class SingleInstance;
+}  // namespace Platform
+
+namespace Zazi {
+class UpdateChecker;
+class UpdateInitiater;
+}  // namespace Zazi
 
 // The application object, reached from every layer through corvelApp. It holds the
 // state that all windows and services share. The executable derives from it and
@@ -45,6 +57,10 @@ public:
     static constexpr qint64 BugVersion = 0;
     static constexpr qint64 NonReleaseVersion = 598;
     QDateTime BuildDateTime;
+    enum Stage : qint64 { Development = 0, Alpha = 1, Beta = 2, Final = 3 };
+    Stage StageCode = Final;
+    // "2.0.0"; a build in the development stage adds the non-release number, "2.0.0.598".
+    QString fullVersionString() const;
 
     // Where the report of an unhandled exception is mailed: addresses joined by "; ".
     QString reportAddresses = QStringLiteral("support@corvel.example");
@@ -58,9 +74,48 @@ public:
 
     // The daemon configuration the folder records and windows work on.
     Corvel::Configuration* config = nullptr;
-    // The partner device, made by the partner device setup at start-up; empty until then.
-    // A configuration read with exactly one device gets it as the second.
+
+    // The daemon folder ($XDG_DATA_HOME/corveld), remembered once a look-up has found it
+    // existing; empty while it does not exist, so the next call looks again.
+    QString supportFolder();
+    // Always "corveld", whatever was set; nothing reads it.
+    QString supportFolderName();
+    void setSupportFolderName(const QString& name);
+
+    // The partner edition. The partner's device ID (from the resource "twdevid"), empty when
+    // that holds no valid ID; whether a folder labelled with emailAddress is known to be in
+    // the daemon's config.xml.
+    QString TidewellDeviceID;
+    bool TidewellFolderExists = false;
+    // The partner device, made by the partner device setup at start-up; empty until then,
+    // and for good when the partner's ID is not valid. A configuration read with exactly
+    // one device gets it as the second.
     std::shared_ptr<Corvel::Device> initialDevice;
+
+    // Whether the system shows its dark appearance: the window palette is dark. Read at
+    // start-up and again whenever the application's palette changes (Event_AppearanceChanged,
+    // which then emits AppearanceChanged for windows that redraw at once).
+    bool InDarkMode = false;
+    static bool SystemInDarkMode();
+
+    // The activity tracker, set at start-up once the login window has closed. Empty here; the
+    // program's application object makes the tracker on first use.
+    virtual ActivityTracker* Activity();
+    ActivityTracker* mActivity = nullptr;
+
+    // The application data store, made and loaded from appdata.json on first use; a file that
+    // cannot be read throws from here, and the next call tries again.
+    AppData& Data();
+    void SetData(std::unique_ptr<AppData> data);
+
+    // The updater's state: its settings, the running check, the pending install (released
+    // at close, which starts the replacement script when one is pending), diagnostics, and
+    // the folder of its preferences.
+    QVariantMap updateConfig;
+    std::shared_ptr<Zazi::UpdateChecker> updater;
+    std::shared_ptr<Zazi::UpdateInitiater> UpdateInitiater;
+    bool zaziDebug = false;
+    QString mPrefFolder;
 
     // The daemon watchdog, made by the first launch check and kept for the whole run.
     QTimer* LaunchCorveldTimer = nullptr;
@@ -119,6 +174,14 @@ public:
     // A new message in the user's mail client, without recipient, carrying this device's ID
     // (Corvel::mMyID).
     void SendDeviceIdByEmail();
+    // The single-instance guard, held until the process ends.
+    static constexpr char kSingleInstanceName[] = "com.corvel.corvel.app.running";
+    std::unique_ptr<Platform::SingleInstance> winMutex;
+    // True when no other client of this user runs. Otherwise the running one has been asked
+    // to come to the front, and this start must end.
+    bool ClaimSingleInstance();
+    // A later start asked this client to come to the front: its modal window comes forward.
+    virtual void ActivateFromSecondInstance();
 
     void initLogging();
     void Log(const QString& message, Corvel::LogLevels level);
@@ -130,9 +193,14 @@ public:
     void initTraceLog();
     void tracelog(const QString& text);
 
-    // Start-up, the beginning of quitting (true cancels it) and the end of the run.
+    // Start-up, the beginning of quitting (true cancels it) and the end of the run. The
+    // first steps here: the system log, the application log, the single-instance check (a
+    // second start quits from here, before it empties the running client's trace log), the
+    // trace log. The program's application object goes on from there.
     virtual void Event_Open();
     virtual bool Event_CancelClose();
+    // Releases a pending update (which starts its replacement script), then closes the
+    // trace log. The daemon is never told.
     virtual void Event_Close();
 
     // The start-up steps of the system's integration, after the daemon is launched: makes
@@ -148,6 +216,17 @@ public:
     // button that opens the web portal; returns once it has closed. A failure to show it is
     // traced and raised again. App itself shows nothing.
     virtual void ShowLoginErrorAlert(const QString& message, bool showPortalButton);
+
+    // Sets InDarkMode from the palette, then emits AppearanceChanged.
+    virtual void Event_AppearanceChanged();
+    // An open-URL request (event class "GURL"): shows the percent-decoded text under the key
+    // "----" as a message and answers true. Any other class is answered false.
+    virtual bool Event_HandleAppleEvent(const QVariantMap& event, const QString& eventClass,
+                                        const QString& eventID);
+
+    // Shows the main window, making it on first use, and brings it to the front. Nothing
+    // here: the program's application object owns the window.
+    virtual void ShowMainWindow();
 
     // Asks the application to end with this exit code, through Event_CancelClose.
     void Quit(int exitCode = 0);
@@ -185,6 +264,10 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+signals:
+    // After Event_AppearanceChanged has set InDarkMode anew.
+    void AppearanceChanged();
+
 protected:
     bool event(QEvent* event) override;
 
@@ -192,6 +275,9 @@ private:
     void sendExceptionReport(const QString& crashText, const QString& className);
 
     Corvel::AlertPresenter* mAlertPresenter = nullptr;
+    std::unique_ptr<AppData> mAppData;
+    QString msupportFolder;
+    QString msupportFolderName = QStringLiteral("com.corvel.corveld");
     bool mReportingException = false;
     std::unique_ptr<QFile> mTraceFile;
     std::unique_ptr<QTextStream> mTraceStream;
