@@ -10,36 +10,15 @@
 #include "daemon/daemoninstaller.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
+#include "tests/support/processes.h"
 #include "tests/support/testmain.h"
 
 namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool listensOn(quint16 port) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(500);
-}
-
-// The processes running this very program file: the daemon the client started for us.
-QList<qint64> processesOf(const QString& program) {
-    QList<qint64> pids;
-    const QString wanted = QFileInfo(program).canonicalFilePath();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (numeric &&
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == wanted) {
-            pids << pid;
-        }
-    }
-    return pids;
 }
 
 }  // namespace
@@ -52,10 +31,10 @@ private slots:
     void cleanup() {
         mClient.kill();
         mClient.waitForFinished(5000);
-        for (const qint64 pid : processesOf(daemonProgram())) {
+        for (const qint64 pid : TestSupport::ProcessesOf(daemonProgram())) {
             ::kill(pid_t(pid), SIGTERM);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(processesOf(daemonProgram()).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::ProcessesOf(daemonProgram()).isEmpty(), 10000);
     }
 
     void installsTheSettingsFileAndStartsTheDaemon() {
@@ -66,7 +45,7 @@ private slots:
         const QString folder = Platform::DaemonFolder();
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/bin")));
         QVERIFY(QFile::copy(QStringLiteral(STANDIN_DAEMON_PROGRAM), daemonProgram()));
-        const quint16 port = freePort();
+        const quint16 port = TestSupport::FreePort();
         QFile config(folder + QStringLiteral("/config.xml"));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write(
@@ -89,7 +68,7 @@ private slots:
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QCOMPARE(installed.readAll(), shipped.readAll());
 
-        QTRY_VERIFY_WITH_TIMEOUT(processesOf(daemonProgram()).size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::ProcessesOf(daemonProgram()).size() == 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(listensOn(port), 10000);
         QCOMPARE(mClient.state(), QProcess::Running);
     }

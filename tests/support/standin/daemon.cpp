@@ -6,15 +6,18 @@
 #include <utility>
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include "tests/support/standin/configfile.h"
 #include "tests/support/standin/http.h"
 #include "tests/support/standin/pages.h"
 
@@ -213,6 +216,70 @@ void Daemon::setMyID(const QString& id) {
 void Daemon::setConfig(const QJsonObject& config) {
     mConfig = config;
     dropSettledRejections();
+    configChanged();
+}
+
+bool Daemon::setConfigFile(const QString& path) {
+    mConfigFile = path;
+    if (path.isEmpty()) {
+        return true;
+    }
+    return readConfigFile();
+}
+
+// Entries read from the file fill in what the REST document carries by default.
+bool Daemon::readConfigFile() {
+    QFile file(mConfigFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const std::optional<ConfigFile> read = ReadConfigFile(file.readAll());
+    if (!read) {
+        return false;
+    }
+    QJsonArray folders;
+    for (const QJsonValue& value : read->folders) {
+        QJsonObject folder = FolderEntry({}, {}, {});
+        const QJsonObject fromFile = value.toObject();
+        for (auto it = fromFile.begin(); it != fromFile.end(); ++it) {
+            folder.insert(it.key(), it.value());
+        }
+        folders.append(folder);
+    }
+    QJsonArray devices;
+    bool ownDevice = false;
+    for (const QJsonValue& value : read->devices) {
+        QJsonObject device = DeviceEntry({}, {});
+        const QJsonObject fromFile = value.toObject();
+        for (auto it = fromFile.begin(); it != fromFile.end(); ++it) {
+            device.insert(it.key(), it.value());
+        }
+        ownDevice = ownDevice || device.value(u"deviceID").toString() == mMyID;
+        devices.append(device);
+    }
+    if (!ownDevice) {
+        devices.prepend(DeviceEntry(mMyID, QStringLiteral("standin")));
+    }
+    mConfig.insert(QStringLiteral("folders"), folders);
+    mConfig.insert(QStringLiteral("devices"), devices);
+    dropSettledRejections();
+    if (read->apiKey.isEmpty()) {
+        configChanged();  // the key lives in the file, so that it outlasts a restart
+    } else {
+        mApiKey = read->apiKey;
+    }
+    return true;
+}
+
+void Daemon::configChanged() {
+    if (mConfigFile.isEmpty()) {
+        return;
+    }
+    QSaveFile file(mConfigFile);
+    const QByteArray text = ConfigFileText(mConfig, mApiKey);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) {
+        file.commit();
+    }
 }
 
 QJsonObject Daemon::FolderEntry(const QString& id, const QString& label, const QString& path,
@@ -258,6 +325,7 @@ void Daemon::addFolder(const QJsonObject& folder) {
     folders.append(folder);
     mConfig.insert(QStringLiteral("folders"), folders);
     dropSettledRejections();
+    configChanged();
 }
 
 void Daemon::addDevice(const QJsonObject& device) {
@@ -265,6 +333,7 @@ void Daemon::addDevice(const QJsonObject& device) {
     devices.append(device);
     mConfig.insert(QStringLiteral("devices"), devices);
     dropSettledRejections();
+    configChanged();
 }
 
 void Daemon::setEntryValue(const QString& section, const QString& idKey, const QString& id,
@@ -278,6 +347,7 @@ void Daemon::setEntryValue(const QString& section, const QString& idKey, const Q
         }
     }
     mConfig.insert(section, entries);
+    configChanged();
 }
 
 void Daemon::setFolderValue(const QString& folderId, const QString& key, const QJsonValue& value) {
@@ -518,6 +588,9 @@ void Daemon::restart() {
     }
     mConfigInSync = true;
     ++mRestartCount;
+    if (!mConfigFile.isEmpty()) {
+        readConfigFile();
+    }
     startEventStream();
     emit restarted();
 }

@@ -35,7 +35,8 @@ class QTimer;
 //   GET  /rest/events/rejected        the device and folder rejections still pending
 //   GET  /rest/system/config          POST /rest/system/config (replaces it whole)
 //   GET  /rest/system/config/insync   -> {"configInSync"}
-//   POST /rest/system/restart         numbering of events starts again at 1
+//   POST /rest/system/restart         numbering of events starts again at 1; a kept
+//                                        config.xml is read again
 //   POST /rest/system/pause, /rest/system/resume  [{"deviceId"}]; without one, all devices
 //   POST /rest/system/shutdown        answers, then stops listening
 //
@@ -164,6 +165,14 @@ public:
     // Sets one key of every folder or device entry with that ID.
     void setFolderValue(const QString& folderId, const QString& key, const QJsonValue& value);
     void setDeviceValue(const QString& deviceId, const QString& key, const QJsonValue& value);
+    // Keeps the configuration in a config.xml from now on, as a daemon keeps its own: reads
+    // the file's <folder> and <device> elements (this daemon's own device is always kept) and
+    // its API key now and at every restart, and writes the file whenever the configuration
+    // changes. A file without a key gets this daemon's. False when the file cannot be read
+    // as XML; the configuration then stays as it was. An empty path stops keeping it.
+    bool setConfigFile(const QString& path);
+    QString configFile() const { return mConfigFile; }
+
     bool configInSync() const { return mConfigInSync; }
     void setConfigInSync(bool inSync) { mConfigInSync = inSync; }
     // When set, a posted configuration is not in effect until the next restart.
@@ -274,6 +283,8 @@ private:
     void answerWaiters();
     void dropSettledRejections();
     void setDevicePaused(const QString& deviceId, bool paused);
+    bool readConfigFile();
+    void configChanged();
 
     QJsonObject statusDocument() const;
     QJsonObject connectionsDocument() const;
@@ -299,6 +310,7 @@ private:
     QString mSignInEmail = QStringLiteral("trial.user@example.com");
 
     QJsonObject mConfig;
+    QString mConfigFile;
     bool mConfigInSync = true;
     bool mPostNeedsRestart = false;
 

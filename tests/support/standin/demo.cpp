@@ -41,24 +41,27 @@ QString Demo::PhotosFolderId() {
     return kPhotos;
 }
 
-Demo::Demo(Daemon& daemon, const QString& folderRoot, QObject* parent)
+Demo::Demo(Daemon& daemon, const QString& folderRoot, bool addEntries, QObject* parent)
     : QObject(parent), mDaemon(daemon) {
     connect(&mTimer, &QTimer::timeout, this, &Demo::tick);
 
-    mDaemon.setDeviceValue(mDaemon.myID(), QStringLiteral("name"), QStringLiteral("trial-desktop"));
-    mDaemon.addDevice(Daemon::DeviceEntry(LaptopId(), QStringLiteral("Laptop")));
-    mDaemon.addDevice(Daemon::DeviceEntry(PhoneId(), QStringLiteral("Phone")));
+    if (addEntries) {
+        mDaemon.setDeviceValue(mDaemon.myID(), QStringLiteral("name"),
+                               QStringLiteral("trial-desktop"));
+        mDaemon.addDevice(Daemon::DeviceEntry(LaptopId(), QStringLiteral("Laptop")));
+        mDaemon.addDevice(Daemon::DeviceEntry(PhoneId(), QStringLiteral("Phone")));
 
-    auto folder = [&](const QString& id, const QString& label, const QStringList& shares) {
-        const QString path = QDir(folderRoot).filePath(label);
-        QDir().mkpath(path);
-        mDaemon.addFolder(Daemon::FolderEntry(id, label, path, shares));
-    };
-    folder(kDocuments, QStringLiteral("Documents"), {LaptopId()});
-    folder(kPhotos, QStringLiteral("Photos"), {LaptopId(), PhoneId()});
-    folder(kMusic, QStringLiteral("Music"), {PhoneId()});
+        auto folder = [&](const QString& id, const QString& label, const QStringList& shares) {
+            const QString path = QDir(folderRoot).filePath(label);
+            QDir().mkpath(path);
+            mDaemon.addFolder(Daemon::FolderEntry(id, label, path, shares));
+        };
+        folder(kDocuments, QStringLiteral("Documents"), {LaptopId()});
+        folder(kPhotos, QStringLiteral("Photos"), {LaptopId(), PhoneId()});
+        folder(kMusic, QStringLiteral("Music"), {PhoneId()});
 
-    mDaemon.setFolderValue(kMusic, QStringLiteral("paused"), true);
+        mDaemon.setFolderValue(kMusic, QStringLiteral("paused"), true);
+    }
 
     FolderStatus documents;
     documents.globalBytes = documents.localBytes = documents.inSyncBytes = 12'400'000;

@@ -17,8 +17,10 @@ class Demo : public QObject {
 public:
     static constexpr int kRoundTicks = 30;
 
-    // Adds the folders (created under folderRoot) and devices to the daemon's configuration.
-    Demo(Daemon& daemon, const QString& folderRoot, QObject* parent = nullptr);
+    // With addEntries, adds the folders (created under folderRoot) and devices to the
+    // daemon's configuration; without, the timeline plays on the entries it already has.
+    Demo(Daemon& daemon, const QString& folderRoot, bool addEntries = true,
+         QObject* parent = nullptr);
 
     void start(int tickMs = 1000);
     // One step of the timeline; start() calls it on a timer.

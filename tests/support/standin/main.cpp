@@ -1,9 +1,13 @@
 // The stand-in daemon as a program, laid out like the real one: <daemon folder>/bin/corveld
-// beside <daemon folder>/config.xml, whose <gui><address> gives the port.
+// beside <daemon folder>/config.xml, whose <gui><address> gives the port. Like a daemon it
+// keeps its configuration there: its folders, devices and API key are read at start and at
+// every restart asked over REST, and the file is written whenever they change; its device
+// ID follows from the folder.
 //
 //   corveld -version     prints "corveld v<version>" and ends
 //   corveld [--demo]     serves the daemon interface and the hosted pages on 127.0.0.1;
-//                        --demo adds folders, devices and a stream of live-looking events
+//                        --demo adds folders and devices (when config.xml holds no folder)
+//                        and a stream of live-looking events
 //
 // The client starts the daemon without arguments, so options can also stand in a file
 // STANDIN beside the program; scripts/run.sh writes it, and it also marks the program as
@@ -13,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
@@ -104,10 +109,17 @@ int main(int argc, char** argv) {
     QObject::connect(&daemon, &StandIn::Daemon::shutdownRequested, &app,
                      [&app] { QTimer::singleShot(0, &app, &QCoreApplication::quit); });
 
+    if (!daemon.setConfigFile(configPath)) {
+        std::fprintf(stderr, "corveld: cannot read %s; its entries are not kept\n",
+                     qPrintable(configPath));
+        daemon.setConfigFile(QString());
+    }
+
     std::unique_ptr<StandIn::Demo> demo;
     if (arguments.contains(QStringLiteral("--demo"))) {
-        demo =
-            std::make_unique<StandIn::Demo>(daemon, QDir(folder).filePath(QStringLiteral("demo")));
+        demo = std::make_unique<StandIn::Demo>(
+            daemon, QDir(folder).filePath(QStringLiteral("demo")),
+            /*addEntries=*/daemon.config().value(QStringLiteral("folders")).toArray().isEmpty());
         demo->start();
     }
     std::printf("corveld stand-in listening on %s\n", qPrintable(daemon.baseUrl()));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/support/processes.h"
+#include "tests/support/standin/configfile.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/standin/demo.h"
 #include "tests/support/testmain.h"
@@ -49,13 +51,12 @@ RawAnswer RawHttp(quint16 port, const QByteArray& method, const QByteArray& path
     return result;
 }
 
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+const QString kPeer =
+    QStringLiteral("PEER123-4567890-ABCDEFG-HIJKLMN-OPQRSTU-VWXYZ01-2345678-9ABCDEF");
 
 }  // namespace
+
+using TestSupport::FreePort;
 
 // The stand-in as a program in a daemon folder, and the timeline of its demo option.
 class TestProgram : public QObject {
@@ -108,14 +109,71 @@ private slots:
         QCOMPARE(mProcess.exitStatus(), QProcess::NormalExit);
         QCOMPARE(mProcess.exitCode(), 0);
 
-        // Started again from the same folder it is the same device, and it leaves the
-        // file it was given alone.
+        // Started again from the same folder it is the same device with the same key, which
+        // it keeps in the file beside the port and the device it was given.
         startDaemon();
-        const RawAnswer again = RawHttp(port, "GET", "/rest/system/status", signIn(port));
+        const RawAnswer again = RawHttp(port, "GET", "/rest/system/status", key);
+        QCOMPARE(again.status, 200);
         QCOMPARE(QJsonDocument::fromJson(again.body)[u"myID"].toString(), myID);
-        QFile file(daemonFolder() + QStringLiteral("/config.xml"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), config);
+        const StandIn::ConfigFile file = readConfigFile();
+        QCOMPARE(file.apiKey, QString::fromUtf8(key));
+        QCOMPARE(file.devices.size(), 2);  // its own first
+        QCOMPARE(file.devices.at(1)[u"deviceID"].toString(), QStringLiteral("X"));
+        QCOMPARE(file.devices.at(1)[u"addresses"].toArray(),
+                 QJsonArray{QStringLiteral("tcp://10.0.0.1:22000")});
+        QCOMPARE(StandIn::GuiPortFromConfigXml(readConfigBytes()), port);
+    }
+
+    // What a client posts and what it writes into config.xml itself both outlast a restart,
+    // the one the client asks for and a new start of the program alike.
+    void keepsItsConfigurationInConfigXml() {
+        const quint16 port = FreePort();
+        writeConfig("<configuration version=\"37\"><gui><address>127.0.0.1:" +
+                    QByteArray::number(port) + "</address></gui></configuration>");
+        startDaemon();
+        const QByteArray key = signIn(port);
+        const RawAnswer before = RawHttp(port, "GET", "/rest/system/config", key);
+        QJsonObject config = QJsonDocument::fromJson(before.body).object();
+        QJsonArray devices = config[u"devices"].toArray();
+        devices.append(StandIn::Daemon::DeviceEntry(kPeer, QStringLiteral("Peer")));
+        config[u"devices"] = devices;
+        QCOMPARE(RawHttp(port, "POST", "/rest/system/config", key,
+                         QJsonDocument(config).toJson(QJsonDocument::Compact))
+                     .status,
+                 200);
+        QCOMPARE(readConfigFile().devices.size(), 2);
+
+        // A folder entry written into the file as the partner set-up writes it.
+        QByteArray xml = readConfigBytes();
+        xml.replace("<configuration version=\"37\">",
+                    "<configuration version=\"37\">\n    <folder id=\"f-1\" label=\"a@b.c\" "
+                    "path=\"/tmp/x\" type=\"readwrite\" rescanIntervalS=\"60\">\n"
+                    "        <device id=\"" +
+                        kPeer.toUtf8() +
+                        "\" introducedBy=\"\"/>\n        "
+                        "<minDiskFree unit=\"%\">5</minDiskFree>\n    </folder>");
+        writeConfig(xml);
+        QCOMPARE(RawHttp(port, "POST", "/rest/system/restart", key).status, 200);
+        auto folders = [&] {
+            const RawAnswer answer = RawHttp(port, "GET", "/rest/system/config", key);
+            return QJsonDocument::fromJson(answer.body)[u"folders"].toArray();
+        };
+        QTRY_COMPARE(folders().size(), 1);
+        const QJsonObject folder = folders().at(0).toObject();
+        QCOMPARE(folder[u"label"].toString(), QStringLiteral("a@b.c"));
+        QCOMPARE(folder[u"rescanIntervalS"].toInteger(), 60);
+        QCOMPARE(folder[u"minDiskFree"][u"value"].toInteger(), 5);
+        QCOMPARE(folder[u"devices"][0][u"deviceID"].toString(), kPeer);
+
+        mProcess.kill();
+        QVERIFY(mProcess.waitForFinished(10000));
+        startDaemon();
+        const RawAnswer after = RawHttp(port, "GET", "/rest/system/config", key);
+        QCOMPARE(after.status, 200);
+        const QJsonObject document = QJsonDocument::fromJson(after.body).object();
+        QCOMPARE(document[u"folders"].toArray().size(), 1);
+        QCOMPARE(document[u"devices"].toArray().size(), 2);
+        QCOMPARE(document[u"devices"][1][u"name"].toString(), QStringLiteral("Peer"));
     }
 
     void writesAConfigXmlOnItsFirstRun() {
@@ -158,6 +216,14 @@ private slots:
                 folder[u"path"].toString().startsWith(daemonFolder() + QStringLiteral("/demo/")));
             QVERIFY(QDir(folder[u"path"].toString()).exists());
         }
+
+        // The entries are in config.xml now; the next start adds none of its own.
+        mProcess.kill();
+        QVERIFY(mProcess.waitForFinished(10000));
+        startDaemon(inOptionsFile ? QStringList() : QStringList{QStringLiteral("--demo")});
+        const StandIn::ConfigFile file = readConfigFile();
+        QCOMPARE(file.folders.size(), 3);
+        QCOMPARE(file.devices.size(), 3);
     }
 
     void theDemoTimelineLooksLikeADaemonAtWork() {
@@ -211,6 +277,15 @@ private slots:
 private:
     QString daemonFolder() const { return mFolder->filePath(QStringLiteral("corveld")); }
     QString program() const { return daemonFolder() + QStringLiteral("/bin/corveld"); }
+
+    QByteArray readConfigBytes() const {
+        QFile file(daemonFolder() + QStringLiteral("/config.xml"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    StandIn::ConfigFile readConfigFile() const {
+        return StandIn::ReadConfigFile(readConfigBytes()).value_or(StandIn::ConfigFile());
+    }
 
     void writeConfig(const QByteArray& xml) {
         QFile file(daemonFolder() + QStringLiteral("/config.xml"));
