@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/app.h"
@@ -15,12 +16,36 @@ public:
     CorvelApplication(int& argc, char** argv);
     ~CorvelApplication() override;
 
+    // The start-up sequence, in its fixed order: logs and the single-instance check, the
+    // daemon's settings file and launch with its watchdog, log rotation, the partner device,
+    // the daemon's address, the configuration, sign-in, polling, the main window, and the
+    // partner folder.
     void Event_Open() override;
     void ShowLogin() override;
     void ShowLoginErrorAlert(const QString& message, bool showPortalButton) override;
 
+    void ActivateFromSecondInstance() override;
+
+    // The partner device before sign-in: reads the partner's ID, waits for the daemon to
+    // have made config.xml (up to 30 looks, PauseBetweenChecks apart) and adds the partner
+    // device entry when it is missing. Ends quietly on any failure.
+    void TidewellDeviceSetup();
+    // After sign-in: looks for the partner folder (TidewellFolderExists) and names the user's
+    // devices with the signed-in address; when it changed a name without finding the folder,
+    // writes config.xml and asks the daemon to restart. Nothing while the address is empty.
+    void TidewellSetup();
+    // Shows the partner set-up window modally; returns once it has closed.
+    void SetUpTidewellFolder();
+
+    static constexpr int kConfigFileChecks = 30;
+    // Between two looks for config.xml: 0.1 s. Tests replace it so that they never sleep.
+    std::function<void()> PauseBetweenChecks;
+
 private:
+    QString configXmlPath();
+
     WidgetAlertPresenter mAlertPresenter;
     // Made before start-up, for every window that shows the menu bar.
     std::unique_ptr<MainMenuBar> mMenuBar;
+    bool mMainWindowShown = false;
 };
