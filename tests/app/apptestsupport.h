@@ -65,14 +65,6 @@ inline QString MissingInOrder(const QStringList& trace, const QStringList& expec
 
 }  // namespace TestSupport
 
-// Like CORVEL_TEST_MAIN, with the program's own application object.
-#define CORVEL_APPLICATION_TEST_MAIN(TestObject)      \
-    int main(int argc, char** argv) {                 \
-        TestSupport::IsolatedEnvironment environment; \
-        CorvelApplication app(argc, argv);            \
-        app.setAttribute(Qt::AA_Use96Dpi, true);      \
-        app.initLogging();                            \
-        TestObject test;                              \
-        QTEST_SET_MAIN_SOURCE_PATH                    \
-        return QTest::qExec(&test, argc, argv);       \
-    }
+// Tests of the application shell run with the program's own application object.
+#define CORVEL_APPLICATION_TEST_MAIN(TestObject) \
+    CORVEL_TEST_MAIN_WITH(CorvelApplication, TestObject)
