@@ -7,6 +7,7 @@
 #include "daemon/systemcontroller.h"
 #include "platform/userfolders.h"
 #include "tests/app/apptestsupport.h"
+#include "tests/support/environmentvariable.h"
 #include "tests/support/faketaskscheduler.h"
 #include "tests/support/standin/daemon.h"
 #include "ui/common/okcancelbutton.h"
@@ -35,9 +36,8 @@ private slots:
 
         auto* app = static_cast<CorvelApplication*>(corvelApp);
         app->BuildDateTime = QDateTime(QDate(2026, 3, 9), QTime(12, 0));
-        // What the sign-in leaves behind.
-        app->emailAddress = daemon.signInEmail();
-        Corvel::SetAPIKey(daemon.apiKey());
+        // The login window signs in on the stand-in's hosted pages by itself.
+        const EnvironmentVariable webBase("CORVEL_WEB_BASE", daemon.baseUrl());
 
         // The user takes a moment to read the window: long enough for the first restart.
         QString answered;
@@ -61,6 +61,8 @@ private slots:
             QStringLiteral("Adding Tidewell device."),
             QStringLiteral("Saving new config.xml to add Tidewell device"),
             QStringLiteral("App.Open -  v2.0.0 (260309)"),
+            QStringLiteral("login window opened"),
+            QStringLiteral("login status ok"),
             QStringLiteral("login window closed"),
             QStringLiteral("App.Open -- initial Corvel.Status check"),
             QStringLiteral("App.Open -- calling Corvel.InitTimers"),
@@ -96,6 +98,8 @@ private slots:
         }
         QCOMPARE(devices, QStringList({kPartnerID + QStringLiteral(" Tidewell"),
                                        daemon.myID() + u' ' + daemon.signInEmail()}));
+        QCOMPARE(app->emailAddress, daemon.signInEmail());
+        QCOMPARE(Corvel::mAPIKey, daemon.apiKey());
         QVERIFY(app->config);
         QVERIFY(app->LaunchCorveldTimer);
         QCOMPARE(Corvel::mPort, qint64(daemon.port()));
