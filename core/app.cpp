@@ -242,7 +242,7 @@ bool App::Event_HandleAppleEvent(const QVariantMap& event, const QString& eventC
     return true;
 }
 
-ActivityTracker* App::Activity() {
+ActivityTracker* App::Activity() const {
     return mActivity;
 }
 

@@ -98,9 +98,9 @@ public:
     bool InDarkMode = false;
     static bool SystemInDarkMode();
 
-    // The activity tracker, set at start-up once the login window has closed. Empty here; the
-    // program's application object makes the tracker on first use.
-    virtual ActivityTracker* Activity();
+    // The activity tracker, set by the program's start-up once the login window has closed;
+    // empty before that and in tools and tests of the lower layers.
+    ActivityTracker* Activity() const;
     ActivityTracker* mActivity = nullptr;
 
     // The application data store, made and loaded from appdata.json on first use; a file that
@@ -138,9 +138,6 @@ public:
     bool advancedPrefsAvailable = false;
     // The developer event watcher; nothing in this program opens one.
     QPointer<QWidget> eventWatcher;
-    // True while the system shows its dark appearance; false until the application shell
-    // reads the appearance.
-    bool InDarkMode = false;
 
     // --- Operations of the application shell for the layers below. The program's
     // application object implements them; App alone does nothing in any of them. ---

@@ -101,6 +101,7 @@ private slots:
         QCOMPARE(app->emailAddress, daemon.signInEmail());
         QCOMPARE(Corvel::mAPIKey, daemon.apiKey());
         QVERIFY(app->config);
+        QVERIFY(app->Activity());
         QVERIFY(app->LaunchCorveldTimer);
         QCOMPARE(Corvel::mPort, qint64(daemon.port()));
         QCOMPARE(Corvel::mHost, QStringLiteral("127.0.0.1"));
