@@ -24,6 +24,10 @@ CorvelApplication::CorvelApplication(int& argc, char** argv)
       mMenuBar(std::make_unique<MainMenuBar>()) {
     SetAlertPresenter(&mAlertPresenter);
     ActivityWindow::InstallOpenHook();
+    // The client keeps the daemon running and synchronising with no window open (after the
+    // login window, before the main window, or with every window closed); it ends through
+    // Quit.
+    setQuitOnLastWindowClosed(false);
 }
 
 CorvelApplication::~CorvelApplication() {

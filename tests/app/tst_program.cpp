@@ -95,7 +95,17 @@ private slots:
 
         // Nothing of the partner set-up was needed: the daemon's file is as it was.
         QCOMPARE(ReadFile(DaemonFile(QStringLiteral("config.xml"))), config);
+
+        // With the login window closed and no other window, the client keeps running: a
+        // second start finds it and leaves.
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProgram(QStringLiteral(CLIENT_PROGRAM));
+        second.start();
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
         QCOMPARE(mClient.state(), QProcess::Running);
+        QCOMPARE(TraceTexts(), trace);
     }
 
 private:
