@@ -1,0 +1,170 @@
+#include "ui/dialogs/choosedevices.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include "config/configuration.h"
+#include "core/app.h"
+#include "core/identifiers.h"
+#include "core/texts.h"
+#include "ui/common/listview.h"
+
+using Corvel::Text;
+
+namespace {
+
+bool isThisDevice(const QString& deviceID) {
+    // Before the daemon has told its ID, no device is this one.
+    return !Corvel::mMyID.isEmpty() && deviceID.compare(Corvel::mMyID, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void CheckedDeviceListItem::ReadDeviceDictionary(const QVariantMap& device) {
+    Name = device.value(QStringLiteral("name")).toString();
+    id = device.value(QStringLiteral("deviceID")).toString();
+    const QStringList addresses = device.value(QStringLiteral("addresses")).toStringList();
+    const QString firstAddress = addresses.isEmpty() ? QString() : addresses.first();
+    rowText = Name + u' ' + ListItem::pwrap(firstAddress) + QStringLiteral(" ID:") + id;
+    expandedText = DeviceIdTip(id);
+}
+
+QString CheckedDeviceListItem::DeviceIdTip(const QString& deviceID) {
+    return kDeviceIdTipLS().arg(Corvel::splitDeviceID(deviceID));
+}
+
+QString CheckedDeviceListItem::kDeviceIdTipLS() {
+    //: The tip over a device's name; %1 is its ID on two lines
+    //% "Device ID: %1"
+    return Text(QT_TRID_NOOP("CheckedDeviceListItem.kDeviceIdTipLS"), u"Device ID: %1");
+}
+
+CheckedDeviceListController::CheckedDeviceListController(ListView* view)
+    : CheckedListController(view) {
+    NameTipYOffset = 20;
+    // An empty ID would end up in the folder's device list.
+    if (!Corvel::mMyID.isEmpty()) {
+        CheckedDeviceIDs.insert(Corvel::mMyID);
+    }
+}
+
+void CheckedDeviceListController::Update(const QVariantList& devices) {
+    for (const QVariant& device : devices) {
+        const auto item = DeviceDictToItem(device.toMap());
+        if (!isThisDevice(item->id)) {
+            AddItem(item);
+        }
+    }
+}
+
+void CheckedDeviceListController::LoadDevices() {
+    for (const auto& device : Corvel::Configuration::GetInstance()->devices) {
+        auto item = std::make_shared<CheckedDeviceListItem>();
+        item->Name = device->name;
+        item->id = device->deviceID;
+        item->expandedText = CheckedDeviceListItem::DeviceIdTip(item->id);
+        AddItem(item);
+    }
+}
+
+std::shared_ptr<CheckedDeviceListItem> CheckedDeviceListController::DeviceDictToItem(
+    const QVariantMap& device) const {
+    auto item = std::make_shared<CheckedDeviceListItem>();
+    item->ReadDeviceDictionary(device);
+    return item;
+}
+
+void CheckedDeviceListController::SetCheckedDevicesForFolder(const QStringList& deviceIDs) {
+    const QSet<QString> shared(deviceIDs.cbegin(), deviceIDs.cend());
+    PresetChecks([&shared](const CheckedListItem& item) { return shared.contains(item.id); },
+                 CheckedDeviceIDs, OriginalCheckedList);
+}
+
+QStringList CheckedDeviceListController::GetCheckedDeviceIDs() const {
+    return CheckedDeviceIDs.values();
+}
+
+bool CheckedDeviceListController::CheckedDevicesChanged() {
+    return AppendChanges(CheckedDeviceIDs, OriginalCheckedList, AddedDeviceIDs, RemovedDeviceIDs);
+}
+
+QString CheckedDeviceListController::GetNameOrID(const CheckedDeviceListItem& item) const {
+    return item.Name.isEmpty() ? item.id : item.Name;
+}
+
+QVariantList CheckedDeviceListController::GetDeviceDictionaries() const {
+    return {};
+}
+
+QString CheckedDeviceListController::ShownText(const CheckedListItem& item) const {
+    return GetNameOrID(static_cast<const CheckedDeviceListItem&>(item));
+}
+
+void CheckedDeviceListController::CheckChanged(const CheckedListItem& item) {
+    if (item.Checked && !item.id.isEmpty()) {
+        CheckedDeviceIDs.insert(item.id);
+    } else {
+        CheckedDeviceIDs.remove(item.id);
+    }
+}
+
+void CheckedDeviceListController::Event_FillRow(const ListItemPtr& item, int row) {
+    if (isThisDevice(static_cast<const CheckedDeviceListItem&>(*item).id)) {
+        View->RemoveRowAt(row);
+        return;
+    }
+    CheckedListController::Event_FillRow(item, row);
+}
+
+ChooseDevicesContainerControl::ChooseDevicesContainerControl(QWidget* parent)
+    : CheckedListPanel({.size = {362, 442},
+                        .searchFieldLeft = 31,
+                        .searchFieldRightMargin = 15,
+                        .heading = kDevicesHeadingLS(),
+                        .listTip = kChooseDevicesListboxTooltip(),
+                        .searchHint = kSearchDeviceForFolderFieldHint(),
+                        .listFirstInTabOrder = true},
+                       parent) {
+    setObjectName(QStringLiteral("ChooseDevicesContainerControl"));
+    DeviceListbox()->setObjectName(QStringLiteral("DeviceListbox"));
+    DeviceListbox()->installEventFilter(this);
+    DeviceListbox()->SetCellBackgroundPaint([](QPainter& g, const QSize& cell, int row, int) {
+        const App* app = corvelApp;
+        const bool dark = app && app->InDarkMode;
+        if (dark ? row % 2 == 1 : row % 2 == 0) {
+            g.fillRect(QRect(QPoint(), cell), dark ? QColor(12, 9, 5) : QColor(243, 246, 250));
+        }
+        return false;
+    });
+}
+
+bool ChooseDevicesContainerControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DeviceListbox() && event->type() == QEvent::FocusIn) {
+        DeviceListbox_GotFocus();
+    }
+    return CheckedListPanel::eventFilter(watched, event);
+}
+
+void ChooseDevicesContainerControl::DeviceListbox_GotFocus() {
+    ListView* list = DeviceListbox();
+    if (list->rowCount() > 0 && list->SelectedRow() < 0) {
+        list->selectRow(0);
+    }
+}
+
+QString ChooseDevicesContainerControl::kChooseDevicesListboxTooltip() {
+    //% "Select devices to corvel this folder with"
+    return Text(QT_TRID_NOOP("ChooseDevicesContainerControl.kChooseDevicesListboxTooltip"),
+                u"Select devices to corvel this folder with");
+}
+
+QString ChooseDevicesContainerControl::kSearchDeviceForFolderFieldHint() {
+    //% "Search for devices to share this folder with"
+    return Text(QT_TRID_NOOP("ChooseDevicesContainerControl.kSearchDeviceForFolderFieldHint"),
+                u"Search for devices to share this folder with");
+}
+
+QString ChooseDevicesContainerControl::kDevicesHeadingLS() {
+    //% "Devices"
+    return Text(QT_TRID_NOOP("ChooseDevicesContainerControl.kDevicesHeadingLS"), u"Devices");
+}
