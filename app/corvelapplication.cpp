@@ -15,6 +15,8 @@
 #include "daemon/systemcontroller.h"
 #include "platform/paths.h"
 #include "signin/cognitologinwindow.h"
+#include "ui/common/windowhooks.h"
+#include "ui/dialogs/windowregistration.h"
 #include "ui/lists/activitytracker.h"
 #include "ui/lists/activitywindow.h"
 
@@ -24,6 +26,7 @@ CorvelApplication::CorvelApplication(int& argc, char** argv)
       mMenuBar(std::make_unique<MainMenuBar>()) {
     SetAlertPresenter(&mAlertPresenter);
     ActivityWindow::InstallOpenHook();
+    RegisterDialogWindows(WindowHooks::GetInstance());
     // The client keeps the daemon running and synchronising with no window open (after the
     // login window, before the main window, or with every window closed); it ends through
     // Quit.
