@@ -19,8 +19,10 @@
 
 namespace {
 
-// A row keeps its tag in the item of its (hidden) vertical header, which moves with the
-// row and exists whatever the number of columns; a cell keeps its tag in its own item.
+// A row keeps its tag in its first cell's item, which moves with the row; without columns,
+// in the item of its (hidden) vertical header. Header items are not used for every row: each
+// one set makes the header react, which slows filling a long list several times over. A
+// cell keeps its own tag in its item under another role.
 constexpr int kRowTagRole = Qt::UserRole;
 constexpr int kCellTagRole = Qt::UserRole + 1;
 
@@ -216,12 +218,22 @@ void ListView::SetCellTag(int row, int column, const QVariant& tag) {
 
 QVariant ListView::RowTag(int row) const {
     CheckRow(row, "RowTag");
+    if (const QTableWidgetItem* first = item(row, 0)) {
+        const QVariant tag = first->data(kRowTagRole);
+        if (tag.isValid()) {
+            return tag;
+        }
+    }
     const QTableWidgetItem* header = verticalHeaderItem(row);
     return header ? header->data(kRowTagRole) : QVariant();
 }
 
 void ListView::SetRowTag(int row, const QVariant& tag) {
     CheckRow(row, "SetRowTag");
+    if (columnCount() > 0) {
+        CellItem(row, 0)->setData(kRowTagRole, tag);
+        return;
+    }
     QTableWidgetItem* header = verticalHeaderItem(row);
     if (!header) {
         header = new QTableWidgetItem;

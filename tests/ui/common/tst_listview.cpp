@@ -85,6 +85,9 @@ private slots:
         QCOMPARE(list.RowItemAs<FruitItem>(3), fruit);
         QVERIFY(!list.RowItem(2));  // a tag that is no item
         QVERIFY(!list.RowTag(0).isValid());
+        list.SetCellTag(3, 0, QVariant(7));  // the first cell's own tag is not the row's
+        QCOMPARE(list.RowItem(3), fruit);
+        QCOMPARE(list.CellTag(3, 0).toInt(), 7);
 
         list.RemoveRowAt(2);
         QCOMPARE(list.rowCount(), 3);
@@ -95,6 +98,11 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Corvel::OutOfBoundsException, list.InsertRowAt(4));
         list.RemoveAllRows();
         QCOMPARE(list.LastRowIndex(), -1);
+
+        ListView columnless;
+        columnless.AddRow();
+        columnless.SetRowTag(0, QVariant(5));
+        QCOMPARE(columnless.RowTag(0).toInt(), 5);
     }
 
     void columnWidths_data() {
