@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStringBuilder>
 
 #include "config/configuration.h"
 #include "core/app.h"
@@ -25,7 +26,7 @@ void CheckedDeviceListItem::ReadDeviceDictionary(const QVariantMap& device) {
     id = device.value(QStringLiteral("deviceID")).toString();
     const QStringList addresses = device.value(QStringLiteral("addresses")).toStringList();
     const QString firstAddress = addresses.isEmpty() ? QString() : addresses.first();
-    rowText = Name + u' ' + ListItem::pwrap(firstAddress) + QStringLiteral(" ID:") + id;
+    rowText = Name % u' ' % ListItem::pwrap(firstAddress) % u" ID:" % id;
     expandedText = DeviceIdTip(id);
 }
 

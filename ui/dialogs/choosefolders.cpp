@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringBuilder>
 
 #include "core/app.h"
 #include "core/extensions.h"
@@ -26,10 +27,13 @@ void CheckedFolderListItem::ReadFolderDictionary(const QVariantMap& folder) {
     Label = folder.value(QStringLiteral("label"), unknown).toString();
     Type = folder.value(QStringLiteral("type"), unknown).toString();
     Path = folder.value(QStringLiteral("path"), unknown).toString();
-    rowText = Label + u' ' + id + u' ' + Path;
+    // Built in one allocation: a long folder list makes thousands of these.
+    rowText = Label % u' ' % id % u' ' % Path;
     SetExpandedText();
-    for (const QVariant& device : folder.value(QStringLiteral("devices")).toList()) {
-        deviceIDLookupDict.insert(device.toMap().value(QStringLiteral("deviceID")).toString());
+    const QVariantList devices = folder.value(QStringLiteral("devices")).toList();
+    deviceIDLookupDict.reserve(devices.size());
+    for (const QVariant& device : devices) {
+        deviceIDLookupDict.append(device.toMap().value(QStringLiteral("deviceID")).toString());
     }
 }
 

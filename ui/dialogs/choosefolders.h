@@ -25,8 +25,9 @@ public:
     QString Label;
     QString Path;
     QString Type;
-    // The devices the folder is shared with.
-    QSet<QString> deviceIDLookupDict;
+    // The devices the folder is shared with. A list: a folder has few, and a set per row
+    // costs more to make than all its lookups save.
+    QStringList deviceIDLookupDict;
 
     // From a folder dictionary: id ("id", else empty), Label, Type and Path ("label",
     // "type", "path", else "<unknown>"), the devices of "devices", the search text
