@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 
+#include "bench/benchsupport.h"
 #include "core/app.h"
 #include "core/identifiers.h"
 #include "ui/common/listview.h"
@@ -20,23 +21,18 @@
 
 namespace {
 
+using Bench::DeviceID;
+using Bench::Median;
+
 constexpr int kFolders = 5000;
 constexpr int kDevices = 1000;
 constexpr int kSharesPerFolder = 3;
-
-QString deviceID(int index) {
-    QString id;
-    for (int group = 0; group < 7; ++group) {
-        id += QStringLiteral("ABCDEFG-");
-    }
-    return id + QStringLiteral("%1").arg(index, 7, 10, QLatin1Char('0'));
-}
 
 QVariantList deviceDictionaries() {
     QVariantList devices;
     for (int i = 0; i < kDevices; ++i) {
         devices << QVariantMap{
-            {QStringLiteral("deviceID"), deviceID(i)},
+            {QStringLiteral("deviceID"), DeviceID(i)},
             {QStringLiteral("name"), QStringLiteral("Device %1").arg(i)},
             {QStringLiteral("addresses"), QStringList{QStringLiteral("dynamic")}},
             {QStringLiteral("introducedBy"), QString()},
@@ -51,7 +47,7 @@ QVariantList folderDictionaries() {
         QVariantList shares;
         for (int share = 0; share < kSharesPerFolder; ++share) {
             shares << QVariantMap{
-                {QStringLiteral("deviceID"), deviceID((i * kSharesPerFolder + share) % kDevices)},
+                {QStringLiteral("deviceID"), DeviceID((i * kSharesPerFolder + share) % kDevices)},
                 {QStringLiteral("introducedBy"), QString()},
             };
         }
@@ -85,11 +81,6 @@ void fillBare(QTableWidget& table, const QList<Row>& rows) {
     }
 }
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 double threadMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -107,8 +98,8 @@ double timed(const std::function<void()>& fill) {
 
 void report(QTextStream& out, const QString& title, const QList<double>& chooser,
             const QList<double>& bare) {
-    const double ours = median(chooser);
-    const double plain = median(bare);
+    const double ours = Median(chooser);
+    const double plain = Median(bare);
     out << title << "\n";
     out << "  chooser: " << QString::number(ours, 'f', 1) << " ms\n";
     out << "  bare QTableWidget: " << QString::number(plain, 'f', 1) << " ms\n";
@@ -118,13 +109,11 @@ void report(QTextStream& out, const QString& title, const QList<double>& chooser
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    Bench::UseOffscreenUnlessSet();
     App app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
-    Corvel::mMyID = deviceID(kDevices);  // not among the listed devices
-    const QString sharedWith = deviceID(7);
+    const int rounds = Bench::Rounds(argc, argv, 7);
+    Corvel::mMyID = DeviceID(kDevices);  // not among the listed devices
+    const QString sharedWith = DeviceID(7);
 
     const QVariantList folders = folderDictionaries();
     const QVariantList devices = deviceDictionaries();

@@ -22,23 +22,16 @@
 
 namespace {
 
+using Bench::DeviceID;
+
 constexpr int kFolders = 5000;
 constexpr int kDevices = 1000;
 constexpr int kSharesPerFolder = 3;
 
-QString deviceID(int index) {
-    // Eight groups of seven characters, the last group numbering the device.
-    QString id;
-    for (int group = 0; group < 7; ++group) {
-        id += QStringLiteral("ABCDEFG-");
-    }
-    return id + QStringLiteral("%1").arg(index, 7, 10, QLatin1Char('0'));
-}
-
 // The entries the daemon writes, with keys of a newer daemon that the client keeps.
 QJsonObject deviceEntry(int index) {
     QJsonObject device =
-        StandIn::Daemon::DeviceEntry(deviceID(index), QStringLiteral("Device %1").arg(index));
+        StandIn::Daemon::DeviceEntry(DeviceID(index), QStringLiteral("Device %1").arg(index));
     device.insert(QStringLiteral("autoAcceptFolders"), false);
     device.insert(QStringLiteral("maxSendKbps"), 0);
     return device;
@@ -48,7 +41,7 @@ QJsonObject deviceEntry(int index) {
 QJsonObject folderEntry(int index, const QString& root) {
     QStringList shares;
     for (int share = 0; share < kSharesPerFolder; ++share) {
-        shares << deviceID((index * kSharesPerFolder + share) % kDevices);
+        shares << DeviceID((index * kSharesPerFolder + share) % kDevices);
     }
     const QString id = QStringLiteral("fld%1-bench").arg(index, 5, 10, QLatin1Char('0'));
     QJsonObject folder =

@@ -24,6 +24,15 @@ inline double Milliseconds(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// A made-up device ID: eight groups of seven characters, the last numbering the device.
+inline QString DeviceID(int index) {
+    QString id;
+    for (int group = 0; group < 7; ++group) {
+        id += QStringLiteral("ABCDEFG-");
+    }
+    return id + QStringLiteral("%1").arg(index, 7, 10, QLatin1Char('0'));
+}
+
 inline double Median(QList<double> values) {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);

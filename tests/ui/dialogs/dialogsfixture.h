@@ -9,6 +9,7 @@
 
 #include "core/identifiers.h"
 #include "tests/config/servicetestsupport.h"
+#include "ui/common/listview.h"
 
 namespace DialogsFixture {
 
@@ -106,6 +107,16 @@ inline QStringList shares(const QJsonObject& doc, const QString& folderID) {
     }
     result.sort();
     return result;
+}
+
+// Each row of a check-box list as "x name" (checked) or "- name", top to bottom.
+inline QStringList shownRows(const ListView* list) {
+    QStringList rows;
+    for (int row = 0; row <= list->LastRowIndex(); ++row) {
+        rows << (list->CellCheck(row, 0) ? QStringLiteral("x ") : QStringLiteral("- ")) +
+                    list->CellText(row, 1);
+    }
+    return rows;
 }
 
 inline QStringList sorted(QStringList list) {

@@ -14,16 +14,6 @@ using namespace DialogsFixture;
 
 namespace {
 
-// Each row as "x name" (checked) or "- name", top to bottom.
-QStringList shownRows(const ListView* list) {
-    QStringList rows;
-    for (int row = 0; row <= list->LastRowIndex(); ++row) {
-        rows << (list->CellCheck(row, 0) ? QStringLiteral("x ") : QStringLiteral("- ")) +
-                    list->CellText(row, 1);
-    }
-    return rows;
-}
-
 void search(CheckedListPanel& panel, const QString& text) {
     panel.SearchTextField()->setText(text);
     panel.SearchTextField()->DoSearch();

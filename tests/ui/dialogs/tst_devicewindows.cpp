@@ -27,15 +27,8 @@ void showActive(QWidget& window) {
     QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
-// Each folder row as "x label" (checked) or "- label".
 QStringList folderRows(const DeviceWindow& window) {
-    const ListView* list = window.ChooseFoldersContainerControl1()->FolderListbox();
-    QStringList rows;
-    for (int row = 0; row <= list->LastRowIndex(); ++row) {
-        rows << (list->CellCheck(row, 0) ? QStringLiteral("x ") : QStringLiteral("- ")) +
-                    list->CellText(row, 1);
-    }
-    return rows;
+    return shownRows(window.ChooseFoldersContainerControl1()->FolderListbox());
 }
 
 // Toggles the rows of these folders, as a click on their boxes does.
