@@ -20,8 +20,8 @@ void search(CheckedListPanel& panel, const QString& text) {
 }
 
 // The device chooser as a folder window sets it up, filled from the configuration.
-struct DeviceChooser {
-    DeviceChooser() : controller(panel.DeviceListbox()) {
+struct DeviceChooserFixture {
+    DeviceChooserFixture() : controller(panel.DeviceListbox()) {
         panel.SetController(&controller);
         controller.Update(config()->GetDevicesDict());
     }
@@ -32,8 +32,8 @@ struct DeviceChooser {
     CheckedDeviceListController controller;
 };
 
-struct FolderChooser {
-    FolderChooser() : controller(panel.FolderListbox()) {
+struct FolderChooserFixture {
+    FolderChooserFixture() : controller(panel.FolderListbox()) {
         panel.SetController(&controller);
         controller.Update(config()->GetFoldersDict());
     }
@@ -64,7 +64,7 @@ private slots:
     // --- Device chooser. ---
 
     void deviceRowsForEveryDeviceButThisOne() {
-        DeviceChooser chooser;
+        DeviceChooserFixture chooser;
         QCOMPARE(shownRows(chooser.panel.DeviceListbox()),
                  QStringList({"- Laptop", "- " + kUnnamed, "- Phone"}));
         QStringList rowTexts;
@@ -109,13 +109,13 @@ private slots:
     void deviceSearch() {
         QFETCH(QString, text);
         QFETCH(QStringList, rows);
-        DeviceChooser chooser;
+        DeviceChooserFixture chooser;
         search(chooser.panel, text);
         QCOMPARE(shownRows(chooser.panel.DeviceListbox()), rows);
     }
 
     void checkedDevicesHoldThisDeviceAndHiddenChecks() {
-        DeviceChooser chooser;
+        DeviceChooserFixture chooser;
         QCOMPARE(chooser.controller.GetCheckedDeviceIDs(), QStringList{kMe});
         chooser.controller.HandleRowActionRequest(chooser.rowOf(QStringLiteral("Phone")));
         search(chooser.panel, QStringLiteral("Laptop"));
@@ -131,7 +131,7 @@ private slots:
     }
 
     void presetsOfAFolder() {
-        DeviceChooser chooser;
+        DeviceChooserFixture chooser;
         const QString unknown = QString(kNewDevice);
         chooser.controller.SetCheckedDevicesForFolder({kMe, kLaptop, kUnnamed, unknown});
         QCOMPARE(shownRows(chooser.panel.DeviceListbox()),
@@ -149,7 +149,7 @@ private slots:
     void theListSelectsItsFirstRowWhenFocused() {
         QWidget window;
         auto* before = new QLineEdit(&window);
-        DeviceChooser chooser;
+        DeviceChooserFixture chooser;
         chooser.panel.setParent(&window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(before);
@@ -182,7 +182,7 @@ private slots:
         QFETCH(QColor, row0);
         QFETCH(QColor, row1);
         corvelApp->InDarkMode = dark;
-        DeviceChooser chooser;
+        DeviceChooserFixture chooser;
         chooser.panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chooser.panel));
         ListView* list = chooser.panel.DeviceListbox();
@@ -198,7 +198,7 @@ private slots:
     // --- Folder chooser. ---
 
     void folderRowsAndTips() {
-        FolderChooser chooser;
+        FolderChooserFixture chooser;
         QCOMPARE(shownRows(chooser.panel.FolderListbox()),
                  QStringList({"- Documents", "- Photos", "- Music"}));
         const QString path = mDaemon.folderRoot.path() + QStringLiteral("/Documents");
@@ -266,7 +266,7 @@ private slots:
     }
 
     void presetsForADeviceAndWhatChanged() {
-        FolderChooser chooser;
+        FolderChooserFixture chooser;
         chooser.controller.SetCheckedFoldersForDevice(kLaptop);
         QCOMPARE(shownRows(chooser.panel.FolderListbox()),
                  QStringList({"x Documents", "x Photos", "- Music"}));
