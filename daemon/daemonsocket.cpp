@@ -60,13 +60,19 @@ DaemonSocket::~DaemonSocket() {
 
 void DaemonSocket::SetRequestHeader(const QString& name, const QString& value) {
     const QByteArray rawName = name.toLatin1();
+    // Qt drops a header whose value is a null array, which a null text gives: an empty
+    // key, the one held before the sign-in, must still go out as an empty header.
+    QByteArray rawValue = value.toUtf8();
+    if (rawValue.isNull()) {
+        rawValue = QByteArray("");
+    }
     for (auto& header : mHeaders) {
         if (header.first.compare(rawName, Qt::CaseInsensitive) == 0) {
-            header = {rawName, value.toUtf8()};
+            header = {rawName, rawValue};
             return;
         }
     }
-    mHeaders.append({rawName, value.toUtf8()});
+    mHeaders.append({rawName, rawValue});
 }
 
 void DaemonSocket::SetDaemonHeaders(DaemonHeaders headers) {

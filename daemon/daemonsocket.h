@@ -77,6 +77,7 @@ public:
     States state() const { return mState; }
 
     // Sets a header of the next request; a header set again by name takes the new value.
+    // An empty value, null or not, goes out as an empty header.
     void SetRequestHeader(const QString& name, const QString& value);
     // Sets one of the daemon's header sets, with mAPIKey as it is at this moment.
     void SetDaemonHeaders(DaemonHeaders headers);

@@ -89,18 +89,29 @@ private slots:
 
     void headerSets_data() {
         QTest::addColumn<DaemonHeaders>("set");
+        QTest::addColumn<bool>("emptyKey");
         QTest::addColumn<QByteArray>("keySpelling");
         QTest::addColumn<bool>("json");
         QTest::newRow("key and JSON")
-            << DaemonHeaders::KeyAndJson << QByteArray("X-API-Key") << true;
-        QTest::newRow("key only") << DaemonHeaders::KeyOnly << QByteArray("x-api-key") << false;
-        QTest::newRow("JSON only") << DaemonHeaders::JsonOnly << QByteArray() << true;
+            << DaemonHeaders::KeyAndJson << false << QByteArray("X-API-Key") << true;
+        QTest::newRow("key only") << DaemonHeaders::KeyOnly << false << QByteArray("x-api-key")
+                                  << false;
+        QTest::newRow("JSON only") << DaemonHeaders::JsonOnly << false << QByteArray() << true;
+        // Before the sign-in the key is a null text; the header goes out all the same.
+        QTest::newRow("empty key and JSON")
+            << DaemonHeaders::KeyAndJson << true << QByteArray("X-API-Key") << true;
+        QTest::newRow("empty key only")
+            << DaemonHeaders::KeyOnly << true << QByteArray("x-api-key") << false;
     }
 
     void headerSets() {
         QFETCH(DaemonHeaders, set);
+        QFETCH(bool, emptyKey);
         QFETCH(QByteArray, keySpelling);
         QFETCH(bool, json);
+        if (emptyKey) {
+            mAPIKey = QString();
+        }
         RecordingSocket socket;
         socket.SetDaemonHeaders(set);
         QVERIFY(
@@ -108,13 +119,13 @@ private slots:
         QTRY_COMPARE(socket.outcomes.size(), 1);
 
         const StandIn::Request request = mDaemon.requests().value(0);
+        const bool keySent = !keySpelling.isEmpty() && !emptyKey;
         QCOMPARE(request.headerSpelling("x-api-key"), keySpelling);
-        QCOMPARE(request.header("x-api-key"),
-                 keySpelling.isEmpty() ? QByteArray() : mDaemon.apiKey().toUtf8());
+        QCOMPARE(request.header("x-api-key"), keySent ? mDaemon.apiKey().toUtf8() : QByteArray());
         QCOMPARE(request.header("Accept"), json ? QByteArray("application/json") : QByteArray());
         QCOMPARE(request.header("Content-Type"),
                  json ? QByteArray("application/json") : QByteArray());
-        QCOMPARE(socket.outcomes[0].status, keySpelling.isEmpty() ? 403 : 200);
+        QCOMPARE(socket.outcomes[0].status, keySent ? 200 : 403);
     }
 
     void headersAndContentBelongToOneRequest() {
