@@ -76,7 +76,9 @@ double CalculateBandwidth(const QDateTime& earlier, const QDateTime& later, qint
     if (!(seconds > 0.0)) {
         return 0.0;
     }
-    return double(laterCounter - earlierCounter) / seconds;
+    // In doubles: counters read from a reply may lie so far apart that their difference
+    // does not fit in 64 bits.
+    return (double(laterCounter) - double(earlierCounter)) / seconds;
 }
 
 namespace {

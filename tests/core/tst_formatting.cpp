@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <cmath>
+#include <limits>
 
 #include "core/exceptions.h"
 #include "core/formatting.h"
@@ -59,6 +60,10 @@ private slots:
         QTest::newRow("same moment") << qint64(0) << qint64(1000) << qint64(6000) << 0.0;
         QTest::newRow("same moment, same count") << qint64(0) << qint64(5) << qint64(5) << 0.0;
         QTest::newRow("samples swapped") << qint64(-1000) << qint64(0) << qint64(10) << 0.0;
+        // Counters come from the daemon's reply: their difference must not overflow.
+        QTest::newRow("counters at both ends of the range")
+            << qint64(1000) << std::numeric_limits<qint64>::min()
+            << std::numeric_limits<qint64>::max() << 0x1p64;
     }
 
     void bandwidth() {
