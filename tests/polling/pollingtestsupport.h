@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QtTest>
+
+#include "core/app.h"
+#include "core/observer.h"
+#include "daemon/daemonaddress.h"
+#include "daemon/daemonsocket.h"
+#include "polling/folderstatusview.h"
+#include "tests/support/standin/daemon.h"
+
+namespace PollingTestSupport {
+
+// Records what a poller hands on: as an observer (Update) and as a folder status window
+// (the two database replies), in one list, tagged by the way it came.
+class Sink : public Corvel::FolderStatusView {
+public:
+    struct Received {
+        QString way;  // "Update", "UpdateStateNumbers" or "HandleDBNeedUpdate"
+        QVariantMap data;
+        bool operator==(const Received&) const = default;
+    };
+    QList<Received> received;
+    QString folder = QStringLiteral("default");
+    bool synced = false;
+
+    void Update(const QVariantMap& data) override {
+        received.append({QStringLiteral("Update"), data});
+    }
+    QString folderID() const override { return folder; }
+    bool folderIsSynced() const override { return synced; }
+    void UpdateStateNumbers(const QVariantMap& status) override {
+        received.append({QStringLiteral("UpdateStateNumbers"), status});
+    }
+    void HandleDBNeedUpdate(const QVariantMap& neededFiles) override {
+        received.append({QStringLiteral("HandleDBNeedUpdate"), neededFiles});
+    }
+
+    QVariantMap last() const { return received.isEmpty() ? QVariantMap() : received.last().data; }
+};
+
+// The trace log of the test process, from the moment it is opened, read by its texts (the
+// part after the timestamp and the tab).
+class TraceReader {
+public:
+    bool open() {
+        if (!QDir().mkpath(QFileInfo(App::TraceLogPath()).path())) {
+            return false;
+        }
+        corvelApp->initTraceLog();
+        corvelApp->tracingOn = true;
+        mOffset = 0;
+        return corvelApp->traceLogFile != nullptr;
+    }
+
+    // The lines written since the last call.
+    QStringList take() {
+        QFile file(App::TraceLogPath());
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(mOffset)) {
+            return {};
+        }
+        const QByteArray bytes = file.readAll();
+        mOffset += bytes.size();
+        QStringList texts;
+        for (const QByteArray& line : bytes.split('\n')) {
+            if (!line.isEmpty()) {
+                texts << QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
+            }
+        }
+        return texts;
+    }
+
+private:
+    qint64 mOffset = 0;
+};
+
+// The stand-in as the pollers' daemon.
+class DaemonFixture {
+public:
+    bool start() {
+        if (!daemon.isListening() && !daemon.listen(daemon.port())) {
+            return false;
+        }
+        Corvel::mHost = QStringLiteral("127.0.0.1");
+        Corvel::mPort = daemon.port();
+        Corvel::mSSL = false;
+        Corvel::SetAPIKey(daemon.apiKey());
+        daemon.clearRequests();
+        daemon.clearScripts();
+        return true;
+    }
+
+    // The next request to the path is answered with this status and body.
+    void answer(const QString& path, const QByteArray& body, int status = 200) {
+        daemon.script("GET", path, {.status = status, .body = body});
+    }
+    void answer(const QString& path, const QJsonObject& body) {
+        answer(path, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
+
+    StandIn::Daemon daemon;
+};
+
+// Waits until the socket, which has just sent, has handled the reply or the failure.
+inline bool settled(const Corvel::DaemonSocket& socket) {
+    return socket.state() == Corvel::States::Busy &&
+           QTest::qWaitFor([&socket] { return socket.state() == Corvel::States::Idle; }, 10000);
+}
+
+}  // namespace PollingTestSupport
