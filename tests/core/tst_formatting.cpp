@@ -117,7 +117,9 @@ private slots:
         QTest::newRow("fraction without digits") << "2024-03-05T14:07:09.Z";
         QTest::newRow("no zone") << "2024-03-05T14:07:09.25";
         QTest::newRow("offset without its colon") << "2024-03-05T14:07:09+0100";
+        QTest::newRow("offset without minutes") << "2024-03-05T14:07:09+01";
         QTest::newRow("one-digit hour") << "2024-03-05T4:07:09Z";
+        QTest::newRow("blank for T") << "2024-03-05 14:07:09Z";
     }
 
     void refusesWhatIsNoTimestamp() {
