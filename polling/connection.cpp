@@ -20,8 +20,12 @@ QString TrafficRateText(qint64 updateCount, const QDateTime& previousAt, const Q
     return BandwidthDisplay(CalculateBandwidth(previousAt, at, previousBytes, bytes));
 }
 
+// The clock read in UTC: the same moment as local time, without the time-zone lookup that
+// makes a reply listing a thousand new devices several times slower.
 Connection::Connection(const QString& id)
-    : at(QDateTime::currentDateTime()), deviceId(id), previousAt(QDateTime::currentDateTime()) {}
+    : at(QDateTime::currentDateTimeUtc()),
+      deviceId(id),
+      previousAt(QDateTime::currentDateTimeUtc()) {}
 
 void Connection::UpdateData(const QJsonObject& data) {
     using ReplyValue::Take;

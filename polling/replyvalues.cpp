@@ -7,8 +7,25 @@
 namespace Corvel {
 namespace ReplyValue {
 
+namespace {
+
+[[noreturn]] void wrongKind(const QString& key, const char* expected) {
+    throw TypeMismatchException(
+        QStringLiteral("The value of \"%1\" is not %2").arg(key, QLatin1String(expected)));
+}
+
+}  // namespace
+
+// Texts and booleans are read straight from the JSON value: the way through QVariant
+// costs a conversion per value, which a reply of a thousand devices pays many times.
 QString Text(const QJsonValue& value, const QString& key) {
-    return Json::ReadText(value.toVariant(), key);
+    if (value.isString()) {
+        return value.toString();
+    }
+    if (!value.isNull()) {
+        wrongKind(key, "a text");
+    }
+    return {};
 }
 
 qint64 Integer(const QJsonValue& value, const QString& key) {
@@ -20,13 +37,19 @@ double Double(const QJsonValue& value, const QString& key) {
         return 0.0;
     }
     if (!value.isDouble()) {
-        throw TypeMismatchException(QStringLiteral("The value of \"%1\" is not a number").arg(key));
+        wrongKind(key, "a number");
     }
     return value.toDouble();
 }
 
 bool Boolean(const QJsonValue& value, const QString& key) {
-    return Json::ReadBoolean(value.toVariant(), key);
+    if (value.isBool()) {
+        return value.toBool();
+    }
+    if (!value.isNull()) {
+        wrongKind(key, "true or false");
+    }
+    return false;
 }
 
 QDateTime Date(const QJsonValue& value, const QString& key) {
@@ -38,8 +61,7 @@ QJsonObject Object(const QJsonValue& value, const QString& key) {
         throw NilObjectException(QStringLiteral("The value of \"%1\" is null").arg(key));
     }
     if (!value.isObject()) {
-        throw TypeMismatchException(
-            QStringLiteral("The value of \"%1\" is not an object").arg(key));
+        wrongKind(key, "an object");
     }
     return value.toObject();
 }
@@ -49,7 +71,7 @@ QJsonArray Array(const QJsonValue& value, const QString& key) {
         return {};
     }
     if (!value.isArray()) {
-        throw TypeMismatchException(QStringLiteral("The value of \"%1\" is not an array").arg(key));
+        wrongKind(key, "an array");
     }
     return value.toArray();
 }
