@@ -10,8 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-#include <algorithm>
 
+#include "bench/benchsupport.h"
 #include "core/app.h"
 #include "polling/connections.h"
 
@@ -19,14 +19,6 @@ namespace {
 
 constexpr int kDevices = 1000;
 constexpr int kReplies = 3;
-
-QString deviceID(int index) {
-    QString id;
-    for (int group = 0; group < 7; ++group) {
-        id += QStringLiteral("ABCDEFG-");
-    }
-    return id + QStringLiteral("%1").arg(index, 7, 10, QLatin1Char('0'));
-}
 
 // The reply of the given period: every device has its own sample time and counters, and
 // keys of a newer daemon that the client does not read.
@@ -41,7 +33,7 @@ QByteArray reply(int period) {
         inTotal += in;
         outTotal += out;
         connections.insert(
-            deviceID(i),
+            Bench::DeviceID(i),
             QJsonObject{
                 {QStringLiteral("address"),
                  QStringLiteral("tcp://10.0.%1.%2:22000").arg(i / 250).arg(i % 250)},
@@ -85,20 +77,13 @@ public:
     }
 };
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    Bench::UseOffscreenUnlessSet();
     App app(argc, argv);
     app.initLogging();
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    const int rounds = Bench::Rounds(argc, argv, 9);
 
     QList<QByteArray> replies;
     qsizetype bytes = 0;
@@ -119,13 +104,13 @@ int main(int argc, char** argv) {
         for (const QByteArray& body : std::as_const(replies)) {
             connections.Receive(body);
         }
-        pollerTimes << clock.nsecsElapsed() / 1e6;
+        pollerTimes << Bench::Milliseconds(clock);
 
         clock.restart();
         for (const QByteArray& body : std::as_const(replies)) {
             parsed += QJsonDocument::fromJson(body).object().size();
         }
-        bareTimes << clock.nsecsElapsed() / 1e6;
+        bareTimes << Bench::Milliseconds(clock);
     }
 
     QTextStream out(stdout);
@@ -133,8 +118,8 @@ int main(int argc, char** argv) {
         out << "the replies were not read whole\n";
         return 1;
     }
-    const double poller = median(pollerTimes);
-    const double bare = median(bareTimes);
+    const double poller = Bench::Median(pollerTimes);
+    const double bare = Bench::Median(bareTimes);
     out << kReplies << " connections replies of " << kDevices << " devices, " << bytes
         << " bytes; median of " << rounds << " rounds\n";
     out << "  poller (read into records, rate texts, notify): " << QString::number(poller, 'f', 2)

@@ -10,10 +10,10 @@
 
 #include "core/app.h"
 #include "core/observer.h"
-#include "daemon/daemonaddress.h"
 #include "daemon/daemonsocket.h"
 #include "polling/folderstatusview.h"
 #include "tests/support/standin/daemon.h"
+#include "tests/support/standinaddress.h"
 
 namespace PollingTestSupport {
 
@@ -84,13 +84,9 @@ private:
 class DaemonFixture {
 public:
     bool start() {
-        if (!daemon.isListening() && !daemon.listen(daemon.port())) {
+        if (!TestSupport::UseStandIn(daemon)) {
             return false;
         }
-        Corvel::mHost = QStringLiteral("127.0.0.1");
-        Corvel::mPort = daemon.port();
-        Corvel::mSSL = false;
-        Corvel::SetAPIKey(daemon.apiKey());
         daemon.clearRequests();
         daemon.clearScripts();
         return true;
