@@ -57,14 +57,20 @@ private:
 
 // A poller that hands what it reads to its observers; silent once the application is
 // closing. An observer's exception ends the notification and the reading of the reply.
+// Like every daemon subject (DaemonSubject, which a poller cannot derive from, being a
+// polling socket already), each notification ends in observersNotified.
 class Poller : public PollingSocket, public SubjectInterface {
     Q_OBJECT
 
 public:
     void NotifyObservers(const QVariantMap& data) override;
 
+signals:
+    void observersNotified(const QVariantMap& data);
+
 protected:
     using PollingSocket::PollingSocket;
+    void AfterNotifying(const QVariantMap& data) override { emit observersNotified(data); }
 };
 
 // The timer of a poll: repeating with its period from the moment it is made, or made off

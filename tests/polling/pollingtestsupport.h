@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
 
@@ -105,8 +106,12 @@ public:
 
 // Waits until the socket, which has just sent, has handled the reply or the failure.
 inline bool settled(const Corvel::DaemonSocket& socket) {
-    return socket.state() == Corvel::States::Busy &&
-           QTest::qWaitFor([&socket] { return socket.state() == Corvel::States::Idle; }, 10000);
+    if (socket.state() != Corvel::States::Busy) {
+        return false;
+    }
+    const QSignalSpy replies(&socket, &Corvel::DaemonSocket::replyHandled);
+    const QSignalSpy failures(&socket, &Corvel::DaemonSocket::failureHandled);
+    return QTest::qWaitFor([&] { return !replies.isEmpty() || !failures.isEmpty(); }, 10000);
 }
 
 }  // namespace PollingTestSupport

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "polling/connections.h"
 #include "polling/discovery.h"
@@ -145,6 +146,12 @@ private slots:
             mAPIKey = withKey ? mFixture.daemon.apiKey() : QString();
             mFixture.daemon.clearRequests();
             mSink.received.clear();
+            // A poller also signals what it handed its observers.
+            auto* const poller = qobject_cast<Poller*>(poll.socket.get());
+            std::optional<QSignalSpy> notified;
+            if (poller != nullptr) {
+                notified.emplace(poller, &Poller::observersNotified);
+            }
             poll.check();
             QVERIFY(settled(*poll.socket));
 
@@ -174,6 +181,12 @@ private slots:
             if (withKey) {
                 QCOMPARE(mSink.received.first().way, way);
             }
+            if (notified) {
+                QCOMPARE(notified->size(), mSink.received.size());
+                if (withKey) {
+                    QCOMPARE(notified->first().first().toMap(), mSink.received.first().data);
+                }
+            }
         }
     }
 
@@ -183,7 +196,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, checkTrace);
         const Poll poll = makePoll(name, mSink);
-        mFixture.daemon.script("GET", path, StandIn::Script::Delayed(300));
+        mFixture.daemon.script("GET", path, StandIn::Script::Delayed(100));
 
         poll.check();
         poll.check();
@@ -233,7 +246,7 @@ private slots:
         const Poll poll = makePoll(name, mSink);
 
         // A reply that arrives once closing has begun reaches no observer.
-        mFixture.daemon.script("GET", path, StandIn::Script::Delayed(200));
+        mFixture.daemon.script("GET", path, StandIn::Script::Delayed(100));
         poll.check();
         corvelApp->IsClosing = true;
         QVERIFY(settled(*poll.socket));
