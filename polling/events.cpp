@@ -140,11 +140,8 @@ SubjectInterface& RejectedEvents::Audience() {
     return *Events::GetInstance();
 }
 
-EventPollTimer::EventPollTimer(int periodMs, EventPoll* (*poll)()) : mPoll(poll) {
-    connect(this, &QTimer::timeout, this, &EventPollTimer::Event_Action);
-    setSingleShot(false);
-    start(periodMs);
-}
+EventPollTimer::EventPollTimer(int periodMs, EventPoll* (*poll)())
+    : PollingTimer(periodMs, Mode::Repeating), mPoll(poll) {}
 
 void EventPollTimer::Event_Action() {
     mPoll()->Check();

@@ -6,6 +6,7 @@
 
 #include "daemon/daemonsubject.h"
 #include "polling/eventitem.h"
+#include "polling/pollingsocket.h"
 
 namespace Corvel {
 
@@ -119,11 +120,11 @@ private:
 
 // The repeating timers of the two polls, started when made (by InitTimers at start-up)
 // and running until the process ends; each tick asks the poll to Check.
-class EventPollTimer : public QTimer {
+class EventPollTimer : public PollingTimer {
     Q_OBJECT
 
 public:
-    void Event_Action();
+    void Event_Action() override;
 
 protected:
     EventPollTimer(int periodMs, EventPoll* (*poll)());

@@ -4,6 +4,7 @@
 #include "polling/discovery.h"
 #include "polling/diskstatus.h"
 #include "polling/errors.h"
+#include "polling/events.h"
 #include "polling/status.h"
 
 namespace Corvel {
@@ -12,7 +13,8 @@ void InitTimers() {
     ConnectionsTimer::GetInstance();
     DiscoveryTimer::GetInstance();
     ErrorsTimer::GetInstance();
-    // Fourth and fifth: the timers of the event and rejected-event polls.
+    EventsTimer::GetInstance();
+    RejectedEventsTimer::GetInstance();
     DiskStatusTimer::GetInstance();
     StatusTimer::GetInstance();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -15,6 +13,7 @@
 #include "polling/folderstatusview.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/standinaddress.h"
+#include "tests/support/tracelog.h"
 
 namespace PollingTestSupport {
 
@@ -51,34 +50,20 @@ public:
 class TraceReader {
 public:
     bool open() {
-        if (!QDir().mkpath(QFileInfo(App::TraceLogPath()).path())) {
-            return false;
-        }
-        corvelApp->initTraceLog();
-        corvelApp->tracingOn = true;
-        mOffset = 0;
-        return corvelApp->traceLogFile != nullptr;
+        mSeen = 0;
+        return TestSupport::TraceLog::Start();
     }
 
     // The lines written since the last call.
     QStringList take() {
-        QFile file(App::TraceLogPath());
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(mOffset)) {
-            return {};
-        }
-        const QByteArray bytes = file.readAll();
-        mOffset += bytes.size();
-        QStringList texts;
-        for (const QByteArray& line : bytes.split('\n')) {
-            if (!line.isEmpty()) {
-                texts << QString::fromUtf8(line.mid(line.indexOf('\t') + 1));
-            }
-        }
-        return texts;
+        const QStringList lines = TestSupport::TraceLog::Lines();
+        const QStringList added = lines.mid(mSeen);
+        mSeen = lines.size();
+        return added;
     }
 
 private:
-    qint64 mOffset = 0;
+    qsizetype mSeen = 0;
 };
 
 // The stand-in as the pollers' daemon.

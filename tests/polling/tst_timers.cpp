@@ -4,6 +4,7 @@
 #include "polling/discovery.h"
 #include "polling/diskstatus.h"
 #include "polling/errors.h"
+#include "polling/events.h"
 #include "polling/inittimers.h"
 #include "polling/status.h"
 #include "tests/polling/pollingtestsupport.h"
@@ -45,6 +46,11 @@ private slots:
                                    << 6607 << QStringLiteral("/rest/system/discovery");
         QTest::newRow("errors") << static_cast<PollingTimer*>(ErrorsTimer::GetInstance()) << 5843
                                 << QStringLiteral("/rest/system/error");
+        QTest::newRow("events") << static_cast<PollingTimer*>(EventsTimer::GetInstance()) << 3673
+                                << QStringLiteral("/rest/events");
+        QTest::newRow("rejected events")
+            << static_cast<PollingTimer*>(RejectedEventsTimer::GetInstance()) << 5101
+            << QStringLiteral("/rest/events/rejected");
         QTest::newRow("disk status")
             << static_cast<PollingTimer*>(DiskStatusTimer::GetInstance()) << 4953 << QString();
         QTest::newRow("status") << static_cast<PollingTimer*>(StatusTimer::GetInstance()) << 4723
