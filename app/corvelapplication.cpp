@@ -14,6 +14,8 @@
 #include "daemon/daemoninstaller.h"
 #include "daemon/systemcontroller.h"
 #include "platform/paths.h"
+#include "polling/inittimers.h"
+#include "polling/status.h"
 #include "signin/cognitologinwindow.h"
 #include "ui/common/windowhooks.h"
 #include "ui/dialogs/windowregistration.h"
@@ -64,9 +66,9 @@ void CorvelApplication::Event_Open() {
     // and log entry first.
     mActivity = ActivityTracker::GetInstance();
     tracelog(QStringLiteral("App.Open -- initial Corvel.Status check"));
-    // One status check comes here.
+    Corvel::Status::GetInstance()->Check();
     tracelog(QStringLiteral("App.Open -- calling Corvel.InitTimers") + Corvel::CR());
-    // The polling timers are created here.
+    Corvel::InitTimers();
 
     ShowMainWindow();
     mMainWindowShown = true;

@@ -6,6 +6,7 @@
 #include "daemon/daemonaddress.h"
 #include "daemon/systemcontroller.h"
 #include "platform/userfolders.h"
+#include "polling/status.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/support/environmentvariable.h"
 #include "tests/support/faketaskscheduler.h"
@@ -47,7 +48,14 @@ private slots:
             if (window &&
                 Corvel::SystemController::GetInstance()->state() == Corvel::States::Idle) {
                 user.stop();
-                answered = TraceTexts().constLast();
+                // Start-up's own last line; the polls write theirs meanwhile.
+                const QStringList texts = TraceTexts();
+                for (auto text = texts.crbegin(); text != texts.crend() && answered.isEmpty();
+                     ++text) {
+                    if (!text->startsWith(u"Corvel.")) {
+                        answered = *text;
+                    }
+                }
                 window->findChild<OKCancelButton*>()->LeftButton()->click();
             }
         });
@@ -65,6 +73,7 @@ private slots:
             QStringLiteral("login status ok"),
             QStringLiteral("login window closed"),
             QStringLiteral("App.Open -- initial Corvel.Status check"),
+            QStringLiteral("Corvel.Status.Check state = 0"),
             QStringLiteral("App.Open -- calling Corvel.InitTimers"),
             QString(),
             QStringLiteral("Saving new config.xml"),
@@ -103,6 +112,10 @@ private slots:
         QVERIFY(app->config);
         QVERIFY(app->Activity());
         QVERIFY(app->LaunchCorveldTimer);
+        // The polls run: the status was asked for, and every polling timer is running.
+        QVERIFY(!daemon.requestsTo(QStringLiteral("/rest/system/status")).isEmpty());
+        QCOMPARE(Corvel::PollingTimer::CreatedCount(), 7);
+        QVERIFY(Corvel::StatusTimer::GetInstance()->isActive());
         QCOMPARE(Corvel::mPort, qint64(daemon.port()));
         QCOMPARE(Corvel::mHost, QStringLiteral("127.0.0.1"));
         QVERIFY(!Corvel::mSSL);
