@@ -261,6 +261,13 @@ void ListView::SetCellCheck(int row, int column, bool checked) {
     CellItem(row, column)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
+void ListView::RepaintCell(int row, int column) {
+    CheckCell(row, column, "RepaintCell");
+    if (isVisible()) {
+        update(model()->index(row, column));
+    }
+}
+
 void ListView::SetCellHelpTag(int row, int column, const QString& text) {
     CheckCell(row, column, "SetCellHelpTag");
     // Cells hold names and addresses from the daemon and from peers: never markup.

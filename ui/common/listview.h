@@ -102,6 +102,8 @@ public:
     // The state of a cell in a check-box column. Setting it raises no CellAction.
     bool CellCheck(int row, int column) const;
     void SetCellCheck(int row, int column, bool checked);
+    // Draws the cell again, so that a paint handler shows what it reads anew.
+    void RepaintCell(int row, int column);
     // The tooltip of one cell, shown instead of the view's own; plain text.
     void SetCellHelpTag(int row, int column, const QString& text);
 
