@@ -11,11 +11,11 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTextStream>
-#include <algorithm>
 
+#include "bench/benchsupport.h"
 #include "core/app.h"
-#include "daemon/daemonaddress.h"
 #include "tests/support/standin/daemon.h"
+#include "tests/support/standintarget.h"
 #include "ui/common/listview.h"
 #include "ui/lists/folderlistcontroller.h"
 
@@ -37,11 +37,6 @@ QVariantMap Notification() {
 
 double Milliseconds(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 // Times the call and the handling of what it left for the event loop.
@@ -80,16 +75,13 @@ int main(int argc, char** argv) {
     // The first fill asks the daemon for each folder's status: a stand-in that holds its
     // first answer keeps that walk from running beside the measurements.
     StandIn::Daemon daemon;
-    if (!daemon.listen()) {
+    if (!TestSupport::TargetStandIn(daemon)) {
         QTextStream(stderr) << "the stand-in cannot listen\n";
         return 1;
     }
     StandIn::Script hold;
     hold.delayMs = 3'600'000;
     daemon.script("GET", QStringLiteral("/rest/db/status"), hold, -1);
-    Corvel::mHost = QStringLiteral("127.0.0.1");
-    Corvel::mPort = daemon.port();
-    Corvel::SetAPIKey(daemon.apiKey());
 
     const QVariantMap notification = Notification();
     QStringList labels;
@@ -128,8 +120,8 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const auto line = [&out](const char* what, const QList<double>& ours,
                              const QList<double>& theirs) {
-        const double a = Median(ours);
-        const double b = Median(theirs);
+        const double a = BenchSupport::Median(ours);
+        const double b = BenchSupport::Median(theirs);
         out << what << QString::number(a, 'f', 1) << " ms, bare table "
             << QString::number(b, 'f', 1) << " ms, ratio " << QString::number(a / b, 'f', 2)
             << "\n";

@@ -16,9 +16,9 @@
 #include "config/configuration.h"
 #include "config/configurationsync.h"
 #include "core/app.h"
-#include "daemon/daemonaddress.h"
 #include "polling/eventitem.h"
 #include "tests/support/standin/daemon.h"
+#include "tests/support/standintarget.h"
 #include "tests/support/testmain.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
@@ -148,15 +148,8 @@ inline bool settle() {
 class DaemonFixture {
 public:
     bool start() {
-        if (!daemon.isListening() && !daemon.listen(daemon.port())) {
-            return false;
-        }
-        Corvel::mHost = QStringLiteral("127.0.0.1");
-        Corvel::mPort = daemon.port();
-        Corvel::mSSL = false;
-        Corvel::SetAPIKey(daemon.apiKey());
         corvelApp->config = config();
-        return true;
+        return TestSupport::TargetStandIn(daemon);
     }
 
     // The daemon holds the folders and devices and the configuration has read them; returns

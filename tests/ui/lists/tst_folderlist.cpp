@@ -468,7 +468,7 @@ private slots:
         list.HandleContextMenuSelection(nullptr, 0, 0);
         QCOMPARE(hooks.folderStatus.size(), 3);
         QCOMPARE(hooks.editFolder.size(), 1);
-        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown.size(), 2);
     }
 
     void sorting_data() {

@@ -80,6 +80,10 @@ private slots:
 
     void init() {
         QVERIFY(walkOver());
+        // Every test starts from folders the daemon reports idle and in sync.
+        for (const QString id : {"a", "b", "c"}) {
+            mDaemon.daemon.setFolderStatus(id, StandIn::FolderStatus());
+        }
         Check()->SetTransferTimeout(FolderStatusCheck::kTimeoutMs);
     }
 
