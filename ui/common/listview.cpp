@@ -19,11 +19,7 @@
 
 namespace {
 
-// A row keeps its tag in its first cell's item, which moves with the row; without columns,
-// in the item of its (hidden) vertical header. Header items are not used for every row: each
-// one set makes the header react, which slows filling a long list several times over. A
-// cell keeps its own tag in its item under another role.
-constexpr int kRowTagRole = Qt::UserRole;
+// A cell keeps its tag in its own item; row tags live beside the model (mRowTags).
 constexpr int kCellTagRole = Qt::UserRole + 1;
 
 QStringList LocalPaths(const QMimeData* data) {
@@ -145,6 +141,17 @@ ListView::ListView(QWidget* parent) : QTableWidget(parent), mDelegate(new ListVi
     header->viewport()->installEventFilter(this);
 
     viewport()->setMouseTracking(true);
+
+    // Row tags follow every change of the rows, whoever makes it. The table's own sorting,
+    // which would move rows without these signals, never runs.
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                mRowTags.insert(first, last - first + 1, QVariant());
+            });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                mRowTags.remove(first, last - first + 1);
+            });
 }
 
 ListView::~ListView() = default;
@@ -158,7 +165,7 @@ int ListView::AddRow(const QStringList& cells) {
     insertRow(row);
     FillNewRow(row);
     for (int column = 0; column < cells.size() && column < columnCount(); ++column) {
-        item(row, column)->setText(cells.at(column));
+        SetCellText(row, column, cells.at(column));
     }
     return row;
 }
@@ -202,7 +209,14 @@ QString ListView::CellText(int row, int column) const {
 
 void ListView::SetCellText(int row, int column, const QString& text) {
     CheckCell(row, column, "SetCellText");
-    CellItem(row, column)->setText(text);
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setText(text);
+    } else if (!text.isEmpty()) {
+        // Given its text before it joins the table, a new cell is announced once.
+        cell = NewCellItem(column);
+        cell->setText(text);
+        setItem(row, column, cell);
+    }
 }
 
 QVariant ListView::CellTag(int row, int column) const {
@@ -218,28 +232,12 @@ void ListView::SetCellTag(int row, int column, const QVariant& tag) {
 
 QVariant ListView::RowTag(int row) const {
     CheckRow(row, "RowTag");
-    if (const QTableWidgetItem* first = item(row, 0)) {
-        const QVariant tag = first->data(kRowTagRole);
-        if (tag.isValid()) {
-            return tag;
-        }
-    }
-    const QTableWidgetItem* header = verticalHeaderItem(row);
-    return header ? header->data(kRowTagRole) : QVariant();
+    return mRowTags.at(row);
 }
 
 void ListView::SetRowTag(int row, const QVariant& tag) {
     CheckRow(row, "SetRowTag");
-    if (columnCount() > 0) {
-        CellItem(row, 0)->setData(kRowTagRole, tag);
-        return;
-    }
-    QTableWidgetItem* header = verticalHeaderItem(row);
-    if (!header) {
-        header = new QTableWidgetItem;
-        setVerticalHeaderItem(row, header);
-    }
-    header->setData(kRowTagRole, tag);
+    mRowTags[row] = tag;
 }
 
 void ListView::SetRowTag(int row, const ListItemPtr& item) {
@@ -626,7 +624,11 @@ QTableWidgetItem* ListView::NewCellItem(int column) const {
 }
 
 void ListView::FillNewRow(int row) {
-    for (int column = 0; column < columnCount(); ++column) {
-        setItem(row, column, NewCellItem(column));
+    // Text cells are made when first written: until then the table shows them empty, and a
+    // row costs no item per column. A check box needs its item from the start.
+    for (auto it = mColumnTypes.constBegin(); it != mColumnTypes.constEnd(); ++it) {
+        if (*it == CellType::CheckBox && it.key() < columnCount()) {
+            setItem(row, it.key(), NewCellItem(it.key()));
+        }
     }
 }

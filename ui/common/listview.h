@@ -184,6 +184,9 @@ private:
     void ApplyColumnWidths();
 
     ListControllerLink mController;
+    // One tag per row, in row order: kept apart from the cells, as a tag per row costs no
+    // item and raises no change signal.
+    QList<QVariant> mRowTags;
     ListViewDelegate* mDelegate;
     QList<ColumnWidth> mColumnWidths;
     QHash<int, Qt::Alignment> mColumnAlignments;

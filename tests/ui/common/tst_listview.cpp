@@ -92,12 +92,17 @@ private slots:
         list.RemoveRowAt(2);
         QCOMPARE(list.rowCount(), 3);
         QCOMPARE(list.RowItem(2), fruit);
+        list.insertRow(1);  // the table's own calls move the tags too
+        QCOMPARE(list.RowItem(3), fruit);
+        list.removeRow(1);
         QVERIFY_THROWS_EXCEPTION(Corvel::OutOfBoundsException, list.RemoveRowAt(3));
         QVERIFY_THROWS_EXCEPTION(Corvel::OutOfBoundsException, list.CellText(0, 2));
         QVERIFY_THROWS_EXCEPTION(Corvel::OutOfBoundsException, list.SetRowTag(-1, QVariant()));
         QVERIFY_THROWS_EXCEPTION(Corvel::OutOfBoundsException, list.InsertRowAt(4));
         list.RemoveAllRows();
         QCOMPARE(list.LastRowIndex(), -1);
+        list.AddRow();
+        QVERIFY(!list.RowTag(0).isValid());
 
         ListView columnless;
         columnless.AddRow();
