@@ -188,8 +188,9 @@ void FolderListController::MakeRows(
     ItemLookupDict.clear();
     ItemLookupDict.reserve(dictionaries.size());
     const QString emailAddress = corvelApp ? corvelApp->emailAddress : QString();
+    const auto lines = FolderListItem::ExpandedTextLines::Current();
     for (const QVariant& dictionary : dictionaries) {
-        auto row = FolderDictToItem(Corvel::Json::ReadObject(dictionary, foldersKey));
+        auto row = FolderDictToItem(Corvel::Json::ReadObject(dictionary, foldersKey), lines);
         // The partner delivery folder is labelled with the user's e-mail address: list it
         // under its directory name, while searches and tips keep the configured label.
         if (SameText(row->Label, emailAddress)) {
@@ -203,6 +204,11 @@ void FolderListController::MakeRows(
 }
 
 std::shared_ptr<FolderListItem> FolderListController::FolderDictToItem(const QVariantMap& folder) {
+    return FolderDictToItem(folder, FolderListItem::ExpandedTextLines::Current());
+}
+
+std::shared_ptr<FolderListItem> FolderListController::FolderDictToItem(
+    const QVariantMap& folder, const FolderListItem::ExpandedTextLines& lines) {
     using namespace Corvel::Json;
     const auto text = [&folder](const QString& key, const QString& fallback) {
         const auto it = folder.constFind(key);
@@ -216,8 +222,9 @@ std::shared_ptr<FolderListItem> FolderListController::FolderDictToItem(const QVa
     const QString pausedKey = QStringLiteral("paused");
     const auto paused = folder.constFind(pausedKey);
     row->Paused = paused != folder.constEnd() && ReadBoolean(*paused, pausedKey);
-    row->rowText = row->Label + u' ' + row->id + u' ' + row->Path;
-    row->SetExpandedText();
+    row->rowText.reserve(row->Label.size() + row->id.size() + row->Path.size() + 2);
+    row->rowText.append(row->Label).append(u' ').append(row->id).append(u' ').append(row->Path);
+    row->WriteExpandedText(lines);
     row->data = folder;
     ItemLookupDict.insert(row->id, row);
     return row;

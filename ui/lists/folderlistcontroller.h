@@ -44,6 +44,9 @@ public:
     // A new row for the folder dictionary, registered in ItemLookupDict. Absent keys give
     // an empty ID, "<unknown>" label, path and type, and not paused.
     std::shared_ptr<FolderListItem> FolderDictToItem(const QVariantMap& folder);
+    // The same, with the expanded text's lines looked up by the caller.
+    std::shared_ptr<FolderListItem> FolderDictToItem(
+        const QVariantMap& folder, const FolderListItem::ExpandedTextLines& lines);
 
     // The folder events: StateChanged, FolderSummary, DownloadProgress and
     // RemoteDownloadProgress change the rows of their folders; other types nothing.

@@ -42,10 +42,41 @@ bool Recent(qint64 stamp) {
 
 }  // namespace
 
+FolderListItem::ExpandedTextLines FolderListItem::ExpandedTextLines::Current() {
+    const auto split = [](const QString& line) {
+        // A translation without the placeholder shows its text and then the value.
+        const QString placeholder = QStringLiteral("%1");
+        const qsizetype at = line.indexOf(placeholder);
+        return at < 0 ? Line{line, QString()}
+                      : Line{line.left(at), line.mid(at + placeholder.size())};
+    };
+    return {split(kLabelLine()), split(kIDLine()), split(kPathLine()), split(kTypeLine())};
+}
+
 void FolderListItem::SetExpandedText() {
-    expandedText = QStringList{kLabelLine().arg(Label), kIDLine().arg(id), kPathLine().arg(Path),
-                               kTypeLine().arg(Type)}
-                       .join(Corvel::CR());
+    WriteExpandedText(ExpandedTextLines::Current());
+}
+
+void FolderListItem::WriteExpandedText(const ExpandedTextLines& lines) {
+    const QString lineEnd = Corvel::CR();
+    const std::pair<const ExpandedTextLines::Line&, const QString&> parts[] = {
+        {lines.label, Label}, {lines.id, id}, {lines.path, Path}, {lines.type, Type}};
+    // Every row makes this text: one allocation, not one per piece.
+    qsizetype size = 3 * lineEnd.size();
+    for (const auto& [line, value] : parts) {
+        size += line.before.size() + value.size() + line.after.size();
+    }
+    QString text;
+    text.reserve(size);
+    for (const auto& [line, value] : parts) {
+        if (&line != &lines.label) {
+            text += lineEnd;
+        }
+        text += line.before;
+        text += value;
+        text += line.after;
+    }
+    expandedText = text;
 }
 
 bool FolderListItem::CurrentlyDownloading() const {

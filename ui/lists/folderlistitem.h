@@ -54,6 +54,17 @@ public:
     // value, joined by the platform's line end.
     virtual void SetExpandedText();
 
+    // The four lines' texts, each split where its value goes: looked up once for all the
+    // rows of a fill instead of once per row.
+    struct ExpandedTextLines {
+        struct Line {
+            QString before, after;
+        };
+        Line label, id, path, type;
+        static ExpandedTextLines Current();
+    };
+    void WriteExpandedText(const ExpandedTextLines& lines);
+
     // True for 30 seconds after the last DownloadProgress (RemoteDownloadProgress) event
     // for the folder. Setting true stamps the time of that event; setting false does
     // nothing, the flag falls back by itself.
