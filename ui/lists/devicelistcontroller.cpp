@@ -93,8 +93,8 @@ std::shared_ptr<DeviceListItem> DeviceListController::DeviceDictToItem(const QVa
     row->id = ReadText(device.value(idKey), idKey);
     const QStringList addresses = ReadTextList(device.value(addressesKey), addressesKey);
     row->Paused = ReadBoolean(device.value(pausedKey), pausedKey);
-    row->rowText = row->Name + u' ' + row->pwrap(addresses.value(0)) + QStringLiteral(" ID:") +
-                   row->id;
+    row->rowText =
+        row->Name + u' ' + row->pwrap(addresses.value(0)) + QStringLiteral(" ID:") + row->id;
     row->data = device;
     if (!IsThisDevice(row->id)) {
         ItemLookupDict.insert(row->id, row);

@@ -179,13 +179,13 @@ public:
 }  // namespace ListsFixture
 
 // Like CORVEL_TEST_MAIN, with the recording application object.
-#define LISTS_TEST_MAIN(TestObject)                     \
-    int main(int argc, char** argv) {                   \
-        TestSupport::IsolatedEnvironment environment;   \
-        ListsFixture::RecordingApp app(argc, argv);     \
-        app.setAttribute(Qt::AA_Use96Dpi, true);        \
-        app.initLogging();                              \
-        TestObject test;                                \
-        QTEST_SET_MAIN_SOURCE_PATH                      \
-        return QTest::qExec(&test, argc, argv);         \
+#define LISTS_TEST_MAIN(TestObject)                   \
+    int main(int argc, char** argv) {                 \
+        TestSupport::IsolatedEnvironment environment; \
+        ListsFixture::RecordingApp app(argc, argv);   \
+        app.setAttribute(Qt::AA_Use96Dpi, true);      \
+        app.initLogging();                            \
+        TestObject test;                              \
+        QTEST_SET_MAIN_SOURCE_PATH                    \
+        return QTest::qExec(&test, argc, argv);       \
     }

@@ -15,10 +15,14 @@ namespace {
 
 using DeviceWindow = ListWindow<DeviceListController>;
 
-const QString kLaptop = QStringLiteral("LAPTOPA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA");
-const QString kPhone = QStringLiteral("PHONEBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB");
-const QString kTablet = QStringLiteral("TABLETC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC");
-const QString kMine = QStringLiteral("MINEDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD");
+const QString kLaptop =
+    QStringLiteral("LAPTOPA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA-AAAAAAA");
+const QString kPhone =
+    QStringLiteral("PHONEBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB-BBBBBBB");
+const QString kTablet =
+    QStringLiteral("TABLETC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC");
+const QString kMine =
+    QStringLiteral("MINEDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD");
 
 QJsonObject Device(const QString& id, const QString& name) {
     return StandIn::Daemon::DeviceEntry(id, name);
@@ -54,8 +58,9 @@ private:
     // Laptop, Phone and a device without a name (Tablet), this device among them.
     std::unique_ptr<DeviceWindow> filled() {
         auto window = std::make_unique<DeviceWindow>(QStringList{"Connected Devices", "Status"});
-        window->controller->Update(mDaemon.load({}, {Device(kLaptop, "Laptop"), Device(kMine, "Me"),
-                                                     Device(kPhone, "Phone"), Device(kTablet, "")}));
+        window->controller->Update(
+            mDaemon.load({}, {Device(kLaptop, "Laptop"), Device(kMine, "Me"),
+                              Device(kPhone, "Phone"), Device(kTablet, "")}));
         return window;
     }
 
@@ -82,8 +87,8 @@ private slots:
 
         // Until the daemon tells this device's ID, its row is listed; the next fill drops it.
         Corvel::mMyID.clear();
-        list.Update(mDaemon.load({}, {Device(kMine, "Me"), Device(kLaptop, "Laptop"),
-                                      QJsonObject{{"name", "No ID"}}}));
+        list.Update(mDaemon.load(
+            {}, {Device(kMine, "Me"), Device(kLaptop, "Laptop"), QJsonObject{{"name", "No ID"}}}));
         QCOMPARE(window->shown(), QStringList({"Me", "Laptop"}));
         Corvel::mMyID = kMine;
         list.HandleSortRequest(0, 1);
@@ -98,12 +103,13 @@ private slots:
         QTest::addColumn<bool>("paused");
         QTest::newRow("full") << QVariantMap{{"deviceID", "ID1"},
                                              {"name", "Laptop"},
-                                             {"addresses", QStringList{"tcp://10.0.0.2", "dynamic"}},
+                                             {"addresses",
+                                              QStringList{"tcp://10.0.0.2", "dynamic"}},
                                              {"paused", true}}
                               << "Laptop (tcp://10.0.0.2) ID:ID1" << true;
-        QTest::newRow("no addresses") << QVariantMap{{"deviceID", "ID2"}, {"name", "Phone"},
-                                                     {"addresses", QStringList{}}}
-                                      << "Phone () ID:ID2" << false;
+        QTest::newRow("no addresses")
+            << QVariantMap{{"deviceID", "ID2"}, {"name", "Phone"}, {"addresses", QStringList{}}}
+            << "Phone () ID:ID2" << false;
         QTest::newRow("nothing") << QVariantMap{} << " () ID:" << false;
     }
 
@@ -129,8 +135,8 @@ private slots:
         // A rebuild keeps the search and the sort.
         list.HandleSortRequest(0, -1);
         list.Filter("o");
-        list.Update(mDaemon.load({}, {Device(kPhone, "Phone"), Device(kLaptop, "Laptop"),
-                                      Device(kTablet, "Tablet")}));
+        list.Update(mDaemon.load(
+            {}, {Device(kPhone, "Phone"), Device(kLaptop, "Laptop"), Device(kTablet, "Tablet")}));
         QCOMPARE(window->shown(), QStringList({"Phone", "Laptop"}));
         QCOMPARE(States(list, {kPhone}), QStringList({"unknown"}));
     }
@@ -157,8 +163,8 @@ private slots:
         DeviceWindow window({"Connected Devices", "Status"});
         DeviceListController& list = *window.controller;
         list.Update(Connections({{kLaptop, true, false}}));  // nothing listed yet
-        list.Update(mDaemon.load({}, {Device(kLaptop, "Laptop"), Device(kPhone, "Phone"),
-                                      Device(kTablet, "Tablet")}));
+        list.Update(mDaemon.load(
+            {}, {Device(kLaptop, "Laptop"), Device(kPhone, "Phone"), Device(kTablet, "Tablet")}));
         QCOMPARE(States(list, {kLaptop}), QStringList({"unknown"}));
 
         RecordingApp::get().deviceStatuses.clear();
@@ -187,12 +193,24 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("state");
-        QTest::newRow("connected") << "DeviceConnected" << "id" << "online";
-        QTest::newRow("disconnected") << "DeviceDisconnected" << "id" << "offline";
-        QTest::newRow("paused") << "DevicePaused" << "device" << "paused";
-        QTest::newRow("resumed") << "DeviceResumed" << "device" << "online";
-        QTest::newRow("the wrong key") << "DevicePaused" << "id" << "unknown";
-        QTest::newRow("another type") << "DeviceDiscovered" << "device" << "unknown";
+        QTest::newRow("connected") << "DeviceConnected"
+                                   << "id"
+                                   << "online";
+        QTest::newRow("disconnected") << "DeviceDisconnected"
+                                      << "id"
+                                      << "offline";
+        QTest::newRow("paused") << "DevicePaused"
+                                << "device"
+                                << "paused";
+        QTest::newRow("resumed") << "DeviceResumed"
+                                 << "device"
+                                 << "online";
+        QTest::newRow("the wrong key") << "DevicePaused"
+                                       << "id"
+                                       << "unknown";
+        QTest::newRow("another type") << "DeviceDiscovered"
+                                      << "device"
+                                      << "unknown";
     }
 
     void events() {
@@ -220,7 +238,8 @@ private slots:
         QTest::addColumn<int>("direction");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("by name") << 0 << 1 << QStringList{"alpha", "Beta", "Delta", kTablet};
-        QTest::newRow("by name, descending") << 0 << -1 << QStringList{kTablet, "Delta", "Beta", "alpha"};
+        QTest::newRow("by name, descending")
+            << 0 << -1 << QStringList{kTablet, "Delta", "Beta", "alpha"};
         QTest::newRow("by status") << 1 << 1 << QStringList{"Beta", "Delta", "alpha", kTablet};
         QTest::newRow("by status, descending")
             << 1 << -1 << QStringList{kTablet, "alpha", "Beta", "Delta"};
@@ -233,8 +252,8 @@ private slots:
         QFETCH(QStringList, order);
         DeviceWindow window({"Connected Devices", "Status"});
         DeviceListController& list = *window.controller;
-        list.Update(mDaemon.load({}, {Device("D", "Delta"), Device(kTablet, ""), Device("B", "Beta"),
-                                      Device("A", "alpha")}));
+        list.Update(mDaemon.load({}, {Device("D", "Delta"), Device(kTablet, ""),
+                                      Device("B", "Beta"), Device("A", "alpha")}));
         // offline < online < unknown
         list.Update(Connections({{"D", false, false}, {"B", false, false}, {"A", true, false}}));
         list.HandleSortRequest(column, direction);

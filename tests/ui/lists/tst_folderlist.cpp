@@ -25,7 +25,9 @@ public:
     using FolderListController::SortDirection;
     QList<int> statusCells;
 
-    std::shared_ptr<FolderListItem> row(const QString& id) const { return ItemLookupDict.value(id); }
+    std::shared_ptr<FolderListItem> row(const QString& id) const {
+        return ItemLookupDict.value(id);
+    }
 
 protected:
     void FillStatusCell(const ListItem& item, int row) override {
@@ -120,8 +122,8 @@ private slots:
     void rowsFromTheConfiguration() {
         FolderWindow window({"Folders", "Status"});
         FolderList& list = *window.controller;
-        list.Update(mDaemon.load({Folder("b-id", "Beta", "/data/beta"), Folder("a-id", ""),
-                                  Folder("c-id", "Alpha")}));
+        list.Update(mDaemon.load(
+            {Folder("b-id", "Beta", "/data/beta"), Folder("a-id", ""), Folder("c-id", "Alpha")}));
         // Configuration order, the ID where the label is empty, the status cell empty.
         QCOMPARE(window.shown(), QStringList({"Beta", "a-id", "Alpha"}));
         QCOMPARE(window.list->CellText(0, 1), QString());
@@ -153,12 +155,14 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("onDisk");
         QTest::addColumn<bool>("showsDirectory");
-        QTest::newRow("the address, in other letters") << "Me@Example.com" << "me@example.com" << true
-                                                       << true;
-        QTest::newRow("the address, no folder there") << "me@example.com" << "me@example.com"
-                                                      << false << false;
-        QTest::newRow("another label") << "Photos" << "me@example.com" << true << false;
-        QTest::newRow("both empty") << "" << "" << true << true;
+        QTest::newRow("the address, in other letters") << "Me@Example.com"
+                                                       << "me@example.com" << true << true;
+        QTest::newRow("the address, no folder there") << "me@example.com"
+                                                      << "me@example.com" << false << false;
+        QTest::newRow("another label") << "Photos"
+                                       << "me@example.com" << true << false;
+        QTest::newRow("both empty") << ""
+                                    << "" << true << true;
     }
 
     void emailLabelRule() {
@@ -198,11 +202,11 @@ private slots:
 
         const QString full = FolderListController::kInsufficientFreeDiskSpace();
         QTest::newRow("summary in sync")
-            << EventList{SummaryEvent("beta", Summary(100, 100, 100, 0, "idle"))} << false
-            << "idle" << true << false << "";
+            << EventList{SummaryEvent("beta", Summary(100, 100, 100, 0, "idle"))} << false << "idle"
+            << true << false << "";
         QTest::newRow("summary short of local bytes")
-            << EventList{SummaryEvent("beta", Summary(100, 100, 90, 0, "idle"))} << false
-            << "idle" << false << false << "";
+            << EventList{SummaryEvent("beta", Summary(100, 100, 90, 0, "idle"))} << false << "idle"
+            << false << false << "";
         QTest::newRow("summary with bytes needed")
             << EventList{SummaryEvent("beta", Summary(100, 100, 100, 1, "syncing"))} << false
             << "syncing" << false << false << "";
@@ -215,11 +219,9 @@ private slots:
             << EventList{StateEvent("beta", "cleaning")} << false << "cleaning" << false << false
             << "";
         QTest::newRow("paused by a state change")
-            << EventList{StateEvent("beta", "PAUSED")} << false << "paused" << false << true
-            << "";
+            << EventList{StateEvent("beta", "PAUSED")} << false << "paused" << false << true << "";
         QTest::newRow("paused on a full drive")
-            << EventList{StateEvent("beta", "paused")} << true << "paused" << false << true
-            << full;
+            << EventList{StateEvent("beta", "paused")} << true << "paused" << false << true << full;
         QTest::newRow("paused by a summary")
             << EventList{SummaryEvent("beta", Summary(1, 1, 1, 0, "paused"))} << true << "paused"
             << true << true << full;
@@ -475,14 +477,16 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("direction");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("by name") << 0 << 1 << QStringList{"alpha", "Beta", "Delta", "Gamma", "x-id"};
+        QTest::newRow("by name") << 0 << 1
+                                 << QStringList{"alpha", "Beta", "Delta", "Gamma", "x-id"};
         QTest::newRow("by name, descending")
             << 0 << -1 << QStringList{"x-id", "Gamma", "Delta", "Beta", "alpha"};
-        QTest::newRow("by status") << 1 << 1 << QStringList{"Beta", "Gamma", "alpha", "Delta", "x-id"};
+        QTest::newRow("by status")
+            << 1 << 1 << QStringList{"Beta", "Gamma", "alpha", "Delta", "x-id"};
         QTest::newRow("by status, descending")
             << 1 << -1 << QStringList{"x-id", "alpha", "Delta", "Beta", "Gamma"};
-        QTest::newRow("another column") << 2 << 1
-                                        << QStringList{"Gamma", "alpha", "Beta", "x-id", "Delta"};
+        QTest::newRow("another column")
+            << 2 << 1 << QStringList{"Gamma", "alpha", "Beta", "x-id", "Delta"};
     }
 
     void sorting() {
@@ -491,9 +495,9 @@ private slots:
         QFETCH(QStringList, order);
         FolderWindow window({"Folders", "Status"});
         FolderList& list = *window.controller;
-        list.Update(mDaemon.load({Folder("gamma", "Gamma"), Folder("alpha", "alpha"),
-                                  Folder("beta", "Beta"), Folder("x-id", ""),
-                                  Folder("delta", "Delta")}));
+        list.Update(
+            mDaemon.load({Folder("gamma", "Gamma"), Folder("alpha", "alpha"),
+                          Folder("beta", "Beta"), Folder("x-id", ""), Folder("delta", "Delta")}));
         // "" < error < idle < syncing; rows of one state in name order.
         list.HandleEvent(StateEvent("beta", "error"));
         list.HandleEvent(StateEvent("gamma", "error"));
@@ -538,10 +542,13 @@ private slots:
         QTest::newRow("a reason") << "Stopping folder \"P\" (p) - permission denied"
                                   << "permission denied";
         QTest::newRow("a reason and more")
-            << "Stopping folder \"P\" (p) - hashing failed - try again" << "hashing failed ";
-        QTest::newRow("no reason") << "Stopping folder \"P\" (p)" << "";
+            << "Stopping folder \"P\" (p) - hashing failed - try again"
+            << "hashing failed ";
+        QTest::newRow("no reason") << "Stopping folder \"P\" (p)"
+                                   << "";
         QTest::newRow("a dash before the parenthesis only")
-            << "Stopping folder - \"P\" (p) no reason" << "";
+            << "Stopping folder - \"P\" (p) no reason"
+            << "";
         QTest::newRow("path missing") << "Stopping folder (p) - folder PATH MISSING" << missing;
         QTest::newRow("path missing wins over space")
             << "Stopping folder (p) - path missing, no space" << missing;

@@ -107,9 +107,10 @@ private slots:
                 }
                 seen << request.queryValue("folder") + u':' + states.join(u',');
             });
-        const QVariantMap notification = mDaemon.load(
-            {StandIn::Daemon::FolderEntry("a", "A", "/a"), StandIn::Daemon::FolderEntry("b", "B", "/b"),
-             StandIn::Daemon::FolderEntry("c", "C", "/c")});
+        const QVariantMap notification =
+            mDaemon.load({StandIn::Daemon::FolderEntry("a", "A", "/a"),
+                          StandIn::Daemon::FolderEntry("b", "B", "/b"),
+                          StandIn::Daemon::FolderEntry("c", "C", "/c")});
         mDaemon.daemon.setFolderStatus("c", scanning);
         list.Update(notification);
         QVERIFY(walkOver());
@@ -138,8 +139,8 @@ private slots:
         QTest::newRow("in sync") << 200 << Figures(1000, 1000, 1000, 0, "idle") << "idle" << true;
         QTest::newRow("local bytes short")
             << 200 << Figures(1000, 1000, 900, 0, "idle") << "idle" << false;
-        QTest::newRow("bytes needed") << 200 << Figures(1000, 1000, 1000, 5, "syncing")
-                                      << "syncing" << false;
+        QTest::newRow("bytes needed")
+            << 200 << Figures(1000, 1000, 1000, 5, "syncing") << "syncing" << false;
         QTest::newRow("no figures, no state") << 200 << QByteArray("{}") << "idle" << true;
         QTest::newRow("paused") << 200 << Figures(1, 1, 1, 0, "paused") << "paused" << true;
         QTest::newRow("figures with fractions")
@@ -147,8 +148,8 @@ private slots:
             << "idle" << true;
         QTest::newRow("not found, with an object")
             << 404 << QByteArray(R"({"state": "idle"})") << "" << false;
-        QTest::newRow("server error, with an object") << 500 << Figures(1, 1, 1, 0, "idle") << ""
-                                                      << false;
+        QTest::newRow("server error, with an object")
+            << 500 << Figures(1, 1, 1, 0, "idle") << "" << false;
         QTest::newRow("a text") << 200 << QByteArray("no such folder") << "" << false;
         QTest::newRow("an array") << 200 << QByteArray("[]") << "" << false;
         QTest::newRow("figures that are texts")
