@@ -1,6 +1,7 @@
 // Reads one reply of the daemon's event stream of 10,000 events through the reply path of
-// Corvel::Events, with the activity tracker registered and recording lists in place of the
-// main window's folder and device lists, beside a bare QJsonDocument parse of the same bytes
+// Corvel::Events, with the activity tracker registered and the main window's folder and
+// device lists (filled from the demo's configuration, on shown list views) as its
+// receivers, beside a bare QJsonDocument parse of the same bytes
 // (each side lets its document go within its time). Prints both times, their ratio and the
 // time of reading the records alone.
 //
@@ -23,13 +24,23 @@
 #include "polling/events.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/standin/demo.h"
+#include "tests/support/standinaddress.h"
+#include "ui/common/listview.h"
 #include "ui/lists/activitytracker.h"
+#include "ui/lists/devicelistcontroller.h"
+#include "ui/lists/folderlistcontroller.h"
 
 namespace {
 
 constexpr qsizetype kEvents = 10000;
 
-QByteArray demoReply() {
+struct DemoData {
+    QByteArray reply;
+    // The folders and devices of the demo's configuration, as the lists get them.
+    QVariantMap configuration;
+};
+
+DemoData demoData() {
     const QTemporaryDir folders;
     StandIn::Daemon daemon;
     StandIn::Demo demo(daemon, folders.path());
@@ -52,14 +63,31 @@ QByteArray demoReply() {
             }
         }
     }
-    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    const QVariantMap configuration = daemon.config().toVariantMap();
+    return {QJsonDocument(reply).toJson(QJsonDocument::Compact),
+            {{QStringLiteral("folders"), configuration.value(QStringLiteral("folders"))},
+             {QStringLiteral("devices"), configuration.value(QStringLiteral("devices"))}}};
 }
 
-class CountingList : public ActivityEventReceiver {
+// A list of the main window on a shown view, counting the events it is handed.
+template <class Controller>
+class CountingList : public Controller {
 public:
+    explicit CountingList(ListView* view) : Controller(view) {}
     qsizetype events = 0;
-    void HandleEvent(const Corvel::EventItem&) override { ++events; }
+    void HandleEvent(const Corvel::EventItem& event) override {
+        ++events;
+        Controller::HandleEvent(event);
+    }
 };
+
+std::unique_ptr<ListView> ShownList() {
+    auto view = std::make_unique<ListView>();
+    view->setColumnCount(2);
+    view->resize(360, 400);
+    view->show();
+    return view;
+}
 
 }  // namespace
 
@@ -69,10 +97,26 @@ int main(int argc, char** argv) {
     app.initLogging();
     const int rounds = Bench::Rounds(argc, argv, 9);
 
-    const QByteArray reply = demoReply();
+    const DemoData demo = demoData();
+    const QByteArray& reply = demo.reply;
+    // The folder list's first fill asks for each folder's status: a stand-in that holds its
+    // first answer keeps that walk from running beside the measurements.
+    StandIn::Daemon daemon;
+    if (!TestSupport::UseStandIn(daemon)) {
+        QTextStream(stderr) << "the stand-in cannot listen\n";
+        return 1;
+    }
+    StandIn::Script hold;
+    hold.delayMs = 3'600'000;
+    daemon.script("GET", QStringLiteral("/rest/db/status"), hold, -1);
+
+    const auto folderView = ShownList();
+    const auto deviceView = ShownList();
+    CountingList<FolderListController> folders(folderView.get());
+    CountingList<DeviceListController> devices(deviceView.get());
+    folders.Update(demo.configuration);
+    devices.Update(demo.configuration);
     ActivityTracker* tracker = ActivityTracker::GetInstance();
-    CountingList folders;
-    CountingList devices;
     tracker->SetReceivers(&folders, &devices);
     Corvel::Events* events = Corvel::Events::GetInstance();
 

@@ -42,7 +42,7 @@ public:
     std::shared_ptr<DeviceListItem> DeviceDictToItem(const QVariantMap& device);
 
     // A device event sets the state of its device's row and of the configuration's record.
-    void HandleEvent(const Corvel::EventItem& event);
+    void HandleEvent(const Corvel::EventItem& event) override;
     // The device an event is about ("id" or "device" of its data), empty for other types.
     static QString GetDeviceID(const Corvel::EventItem& event);
     static QString GetDeviceStatusString(const Corvel::EventItem& event);

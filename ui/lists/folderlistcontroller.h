@@ -53,7 +53,7 @@ public:
     // An event of these types without data, and a StateChanged or FolderSummary event
     // without "folder", without "to" or without a "summary" object, throws before it
     // changes a row. Events for folders without a row are dropped.
-    void HandleEvent(const Corvel::EventItem& event);
+    void HandleEvent(const Corvel::EventItem& event) override;
     void StateChanged(const Corvel::EventItem& event);
     void FolderSummary(const Corvel::EventItem& event);
     // A DownloadProgress event's data holds a key per folder with downloads; each listed

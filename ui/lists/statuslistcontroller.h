@@ -5,16 +5,18 @@
 #include <QString>
 
 #include "ui/common/listcontroller.h"
+#include "ui/lists/activitytracker.h"
 
 // What the main window's folder list and device list share: one row per configured
 // folder or device, with its name in column 0 and a status cell in column 1 that the
 // window paints from the row's state, rebuilt whole at every configuration notification
 // while the user's sort and search stay in force.
 //
-// A subclass names its rows (SortName), gives their state text (SortState) and writes the
-// status cell (FillStatusCell); the sort by a column header, the rebuild and the refresh
-// of one row's status cell are done here.
-class StatusListController : public FilteredListController {
+// A subclass names its rows (SortName), gives their state text (SortState), writes the
+// status cell (FillStatusCell) and takes the daemon events the activity tracker routes to
+// it (HandleEvent); the sort by a column header, the rebuild and the refresh of one row's
+// status cell are done here.
+class StatusListController : public FilteredListController, public ActivityEventReceiver {
 public:
     explicit StatusListController(ListView* view) : FilteredListController(view) {}
 
