@@ -15,7 +15,7 @@
 #include "bench/benchsupport.h"
 #include "core/app.h"
 #include "tests/support/standin/daemon.h"
-#include "tests/support/standintarget.h"
+#include "tests/support/standinaddress.h"
 #include "ui/common/listview.h"
 #include "ui/lists/folderlistcontroller.h"
 
@@ -35,10 +35,6 @@ QVariantMap Notification() {
     return {{QStringLiteral("folders"), folders}};
 }
 
-double Milliseconds(const QElapsedTimer& clock) {
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 // Times the call and the handling of what it left for the event loop.
 template <typename Fill>
 double Timed(Fill fill) {
@@ -46,7 +42,7 @@ double Timed(Fill fill) {
     clock.start();
     fill();
     QApplication::processEvents();
-    return Milliseconds(clock);
+    return Bench::Milliseconds(clock);
 }
 
 void FillBare(QTableWidget& table, const QStringList& labels) {
@@ -66,16 +62,14 @@ struct Times {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    Bench::UseOffscreenUnlessSet();
     App app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
+    const int rounds = Bench::Rounds(argc, argv, 7);
 
     // The first fill asks the daemon for each folder's status: a stand-in that holds its
     // first answer keeps that walk from running beside the measurements.
     StandIn::Daemon daemon;
-    if (!TestSupport::TargetStandIn(daemon)) {
+    if (!TestSupport::UseStandIn(daemon)) {
         QTextStream(stderr) << "the stand-in cannot listen\n";
         return 1;
     }
@@ -120,8 +114,8 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     const auto line = [&out](const char* what, const QList<double>& ours,
                              const QList<double>& theirs) {
-        const double a = BenchSupport::Median(ours);
-        const double b = BenchSupport::Median(theirs);
+        const double a = Bench::Median(ours);
+        const double b = Bench::Median(theirs);
         out << what << QString::number(a, 'f', 1) << " ms, bare table "
             << QString::number(b, 'f', 1) << " ms, ratio " << QString::number(a / b, 'f', 2)
             << "\n";

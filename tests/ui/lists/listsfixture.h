@@ -18,7 +18,7 @@
 #include "core/app.h"
 #include "polling/eventitem.h"
 #include "tests/support/standin/daemon.h"
-#include "tests/support/standintarget.h"
+#include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
@@ -149,7 +149,7 @@ class DaemonFixture {
 public:
     bool start() {
         corvelApp->config = config();
-        return TestSupport::TargetStandIn(daemon);
+        return TestSupport::UseStandIn(daemon);
     }
 
     // The daemon holds the folders and devices and the configuration has read them; returns
@@ -177,15 +177,3 @@ public:
 };
 
 }  // namespace ListsFixture
-
-// Like CORVEL_TEST_MAIN, with the recording application object.
-#define LISTS_TEST_MAIN(TestObject)                   \
-    int main(int argc, char** argv) {                 \
-        TestSupport::IsolatedEnvironment environment; \
-        ListsFixture::RecordingApp app(argc, argv);   \
-        app.setAttribute(Qt::AA_Use96Dpi, true);      \
-        app.initLogging();                            \
-        TestObject test;                              \
-        QTEST_SET_MAIN_SOURCE_PATH                    \
-        return QTest::qExec(&test, argc, argv);       \
-    }

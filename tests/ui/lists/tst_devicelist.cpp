@@ -292,5 +292,5 @@ private slots:
     }
 };
 
-LISTS_TEST_MAIN(DeviceListTest)
+CORVEL_TEST_MAIN_WITH(ListsFixture::RecordingApp, DeviceListTest)
 #include "tst_devicelist.moc"

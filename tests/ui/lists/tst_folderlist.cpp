@@ -589,5 +589,5 @@ private slots:
     }
 };
 
-LISTS_TEST_MAIN(FolderListTest)
+CORVEL_TEST_MAIN_WITH(ListsFixture::RecordingApp, FolderListTest)
 #include "tst_folderlist.moc"

@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-LISTS_TEST_MAIN(FolderStatusCheckTest)
+CORVEL_TEST_MAIN_WITH(ListsFixture::RecordingApp, FolderStatusCheckTest)
 #include "tst_folderstatuscheck.moc"
