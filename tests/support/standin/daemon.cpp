@@ -844,11 +844,14 @@ void Daemon::handlePause(HttpConnection* connection, const Request& request, boo
             connection->reply(400, "expected a JSON object with a deviceId", kText);
             return;
         }
-        if (!devices.contains(id.toString())) {
-            connection->reply(500, "no such device: " + id.toString().toUtf8(), kText);
-            return;
+        // This daemon's own ID stands for the whole daemon: every remote device.
+        if (id.toString() != mMyID) {
+            if (!devices.contains(id.toString())) {
+                connection->reply(500, "no such device: " + id.toString().toUtf8(), kText);
+                return;
+            }
+            devices = QStringList{id.toString()};
         }
-        devices = QStringList{id.toString()};
     }
     connection->reply(200, "{}", kJson);
     for (const QString& device : std::as_const(devices)) {

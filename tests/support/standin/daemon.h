@@ -37,7 +37,8 @@ class QTimer;
 //   GET  /rest/system/config/insync   -> {"configInSync"}
 //   POST /rest/system/restart         numbering of events starts again at 1; a kept
 //                                        config.xml is read again
-//   POST /rest/system/pause, /rest/system/resume  [{"deviceId"}]; without one, all devices
+//   POST /rest/system/pause, /rest/system/resume  [{"deviceId"}]; without one, or with
+//                                        this daemon's own ID, all remote devices
 //   POST /rest/system/shutdown        answers, then stops listening
 //
 // Hosted pages (no key; any query, such as ?cachebust=, is ignored):

@@ -206,6 +206,9 @@ private slots:
         QTest::newRow("all devices") << QByteArray() << 200 << QStringList{kPeerA, kPeerB};
         QTest::newRow("one device")
             << ("{\"deviceId\":\"" + kPeerB.toUtf8() + "\"}") << 200 << QStringList{kPeerB};
+        // MYID: the daemon's own ID, which stands for the whole daemon.
+        QTest::newRow("its own ID")
+            << QByteArray("{\"deviceId\":\"MYID\"}") << 200 << QStringList{kPeerA, kPeerB};
         QTest::newRow("unknown device")
             << QByteArray("{\"deviceId\":\"NOPE\"}") << 500 << QStringList{};
         QTest::newRow("not JSON") << QByteArray("pause!") << 400 << QStringList{};
@@ -214,6 +217,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QStringList, paused);
+        body.replace("MYID", mRun->daemon.myID().toUtf8());
 
         const Answer pause = mRun->client.post(QStringLiteral("/rest/system/pause"), body);
 
