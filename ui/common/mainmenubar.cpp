@@ -244,7 +244,7 @@ bool registerMenuPicture(const QString& name) {
     // Both variants read on light and on dark menus; "lt" is the lighter of the two.
     const QColor color = light ? QColor(0x86, 0x93, 0xa6) : QColor(0x47, 0x50, 0x5e);
     ImageStore::Register(name, QSize(20, 20), [draw, color](QPainter& painter, const QSize&) {
-        QPen pen(color, 1.4);
+        QPen pen(color, 1.6);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
@@ -260,10 +260,10 @@ MainMenuBar::MainMenuBar() {
     for (const MenuSpec& menuSpec : menuSpecs()) {
         QMenu* menu = addMenu(menuSpec.name, menuSpec.caption);
         for (const ItemSpec& spec : menuSpec.items) {
-            QAction* item = menu->addAction(spec.caption);
+            const bool separator = spec.caption == u"-";
+            QAction* item = separator ? menu->addSeparator() : menu->addAction(spec.caption);
             item->setObjectName(QLatin1String(spec.name));
-            if (spec.caption == u"-") {
-                item->setSeparator(true);
+            if (separator) {
                 continue;
             }
             item->setShortcut(QKeySequence(spec.shortcut));
