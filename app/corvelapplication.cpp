@@ -33,6 +33,7 @@ CorvelApplication::CorvelApplication(int& argc, char** argv)
     // login window, before the main window, or with every window closed); it ends through
     // Quit.
     setQuitOnLastWindowClosed(false);
+    bindMenuHandlers();
 }
 
 CorvelApplication::~CorvelApplication() {

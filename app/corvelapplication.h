@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -41,7 +42,35 @@ public:
     // Between two looks for config.xml: 0.1 s. Tests replace it so that they never sleep.
     std::function<void()> PauseBetweenChecks;
 
+    // --- Menu commands, bound by item name when the application is made; each answers
+    // true once it has run to its end. ---
+
+    // Pause or resume this device as the pause item's caption says, and flip the caption at
+    // once, whether or not the system controller could send the request.
+    bool ActionsPause_Action();
+    bool ActionsRestart_Action();
+    bool showDeviceID_Action();
+    bool emailDeviceID_Action();
+    // Records whether Shift is held now, then opens the preferences.
+    bool Preferences_Action();
+    bool HelpAbout_Action();
+    // The support page; the FAQ item's index is not used.
+    bool HelpFAQ_Action(int index);
+    bool HelpSupport_Action();
+    bool openAdminPortal_Action();
+    // Commands without a menu item: the folder maintenance commands (each walks the
+    // configuration's folders in order), the event watcher and a new activity window.
+    bool ActionsAddcvignorefiles_Action();
+    bool ActionsRemoveFolderIcons_Action();
+    bool ActionsSetFolderIcon_Action();
+    bool ActionsTest_Action();
+    bool viewActivity_Action();
+
+    // The support web page that the Help menu opens.
+    static QUrl SupportPageUrl();
+
 private:
+    void bindMenuHandlers();
     QString configXmlPath();
 
     WidgetAlertPresenter mAlertPresenter;
