@@ -69,6 +69,18 @@ public:
     // The support web page that the Help menu opens.
     static QUrl SupportPageUrl();
 
+    // --- Invites and the fan-out to the folder status windows (see App). ---
+
+    void HandleDeviceInvite(const Corvel::EventItem& event) override;
+    void HandleFolderInvite(const Corvel::EventItem& event) override;
+    void HandleFolderCompletionEvent(const Corvel::EventItem& event) override;
+    void DeleteDeviceInvite(const QString& deviceID) override;
+    void DeleteFolderInvite(const QString& folderID, const QString& deviceID) override;
+    void AcceptDeviceInvite(const std::shared_ptr<DeviceInvite>& invite) override;
+    void AcceptFolderInvite(const std::shared_ptr<FolderInvite>& invite) override;
+    void PauseOrResumeFolder(const QString& folderID, bool paused) override;
+    void updateDeviceStatusAppWide(const QString& deviceID, const QString& status) override;
+
 private:
     void bindMenuHandlers();
     QString configXmlPath();
