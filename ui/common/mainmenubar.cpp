@@ -87,61 +87,44 @@ QList<MenuSpec> menuSpecs() {
 
 // --- Choices nobody bound: what Qt's own controls would do. ---
 
-template <typename TextArea>
-bool editTextArea(TextArea* area, const QString& item) {
-    const bool editable = !area->isReadOnly();
-    if (item == u"EditUndo") {
-        if (editable) {
-            area->undo();
-        }
-    } else if (item == u"EditCut") {
-        if (editable) {
-            area->cut();
-        }
-    } else if (item == u"EditCopy") {
-        area->copy();
-    } else if (item == u"EditPaste") {
-        if (editable) {
-            area->paste();
-        }
-    } else if (item == u"EditClear") {
-        if (editable) {
-            QTextCursor cursor = area->textCursor();
-            cursor.removeSelectedText();
-            area->setTextCursor(cursor);
-        }
-    } else if (item == u"EditSelectAll") {
-        area->selectAll();
-    } else {
-        return false;
+void deleteSelection(QLineEdit* field) {
+    if (field->hasSelectedText()) {
+        field->del();
     }
-    return true;
 }
 
-bool editLineEdit(QLineEdit* field, const QString& item) {
-    const bool editable = !field->isReadOnly();
+template <typename TextArea>
+void deleteSelection(TextArea* area) {
+    QTextCursor cursor = area->textCursor();
+    cursor.removeSelectedText();
+    area->setTextCursor(cursor);
+}
+
+// What the control's own keys would do; a read-only control is only copied from and
+// selected in.
+template <typename Control>
+bool edit(Control* control, const QString& item) {
+    if (item == u"EditCopy") {
+        control->copy();
+        return true;
+    }
+    if (item == u"EditSelectAll") {
+        control->selectAll();
+        return true;
+    }
+    const bool changesText =
+        item == u"EditUndo" || item == u"EditCut" || item == u"EditPaste" || item == u"EditClear";
+    if (!changesText || control->isReadOnly()) {
+        return changesText;
+    }
     if (item == u"EditUndo") {
-        if (editable) {
-            field->undo();
-        }
+        control->undo();
     } else if (item == u"EditCut") {
-        if (editable) {
-            field->cut();
-        }
-    } else if (item == u"EditCopy") {
-        field->copy();
+        control->cut();
     } else if (item == u"EditPaste") {
-        if (editable) {
-            field->paste();
-        }
-    } else if (item == u"EditClear") {
-        if (editable && field->hasSelectedText()) {
-            field->del();
-        }
-    } else if (item == u"EditSelectAll") {
-        field->selectAll();
+        control->paste();
     } else {
-        return false;
+        deleteSelection(control);
     }
     return true;
 }
@@ -149,13 +132,13 @@ bool editLineEdit(QLineEdit* field, const QString& item) {
 bool editFocusedControl(const QString& item) {
     QWidget* focus = QApplication::focusWidget();
     if (auto* field = qobject_cast<QLineEdit*>(focus)) {
-        return editLineEdit(field, item);
+        return edit(field, item);
     }
     if (auto* area = qobject_cast<QTextEdit*>(focus)) {
-        return editTextArea(area, item);
+        return edit(area, item);
     }
     if (auto* area = qobject_cast<QPlainTextEdit*>(focus)) {
-        return editTextArea(area, item);
+        return edit(area, item);
     }
     return false;
 }
