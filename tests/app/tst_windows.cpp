@@ -66,7 +66,8 @@ QImage look(QWidget& window, const QString& shotName) {
 }
 
 QPalette darkPalette() {
-    QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = fusion->standardPalette();
     palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
     palette.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
     palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
