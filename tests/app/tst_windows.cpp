@@ -15,7 +15,6 @@
 #include "app/deviceidwindow.h"
 #include "core/identifiers.h"
 #include "daemon/daemoninstaller.h"
-#include "platform/paths.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
 #include "ui/common/mainmenubar.h"
@@ -26,7 +25,7 @@ const QString kDeviceId =
     QStringLiteral("ABCDEFG-HIJKLMN-OPQRSTU-VWXYZ01-2345678-9ABCDEF-GHIJKLM-NOPQRST");
 
 QString installedDaemon() {
-    return Platform::DaemonFolder() + QStringLiteral("/bin/corveld");
+    return Corvel::CorveldExecutablePath();
 }
 
 bool installStandInDaemon() {
