@@ -9,11 +9,9 @@
 #include "config/configuration.h"
 #include "core/identifiers.h"
 #include "core/urlopener.h"
+#include "core/webaddresses.h"
 #include "daemon/systemcontroller.h"
 #include "ui/common/windowhooks.h"
-
-#define PORTAL_PENDING \
-    QStringLiteral("https://app.corvel.example/")  // XXX until the web addresses land
 
 namespace {
 
@@ -119,7 +117,7 @@ bool CorvelApplication::HelpSupport_Action() {
 }
 
 bool CorvelApplication::openAdminPortal_Action() {
-    Corvel::UrlOpener::Open(QUrl(PORTAL_PENDING));
+    Corvel::UrlOpener::Open(QUrl(Corvel::kAdminPortalUrl()));
     return true;
 }
 
