@@ -208,6 +208,13 @@ QString Daemon::baseUrl() const {
 
 void Daemon::setMyID(const QString& id) {
     setDeviceValue(mMyID, QStringLiteral("deviceID"), id);
+    // A daemon knows its ID before it starts: the events it has sent name the new one.
+    const QString myIDKey = QStringLiteral("myID");
+    for (Event& event : mEvents) {
+        if (event.data.value(myIDKey).toString() == mMyID) {
+            event.data.insert(myIDKey, id);
+        }
+    }
     mMyID = id;
 }
 

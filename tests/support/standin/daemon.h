@@ -141,7 +141,8 @@ public:
     QString baseUrl() const;
 
     // --- Identity and sign-in. ---
-    // This daemon's device ID: 63 characters, random per instance unless set.
+    // This daemon's device ID: 63 characters, random per instance unless set. Setting it
+    // also renames it in the events already sent (Starting, StartupComplete).
     QString myID() const { return mMyID; }
     void setMyID(const QString& id);
     // The key /rest/auth hands out and every other request must carry.

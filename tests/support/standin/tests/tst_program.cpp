@@ -103,6 +103,16 @@ private slots:
         QCOMPARE(status.status, 200);
         const QString myID = QJsonDocument::fromJson(status.body)[u"myID"].toString();
         QCOMPARE(myID.size(), 63);
+        // Its start-up events name the device its status names.
+        QStringList startIDs;
+        const RawAnswer events = RawHttp(port, "GET", "/rest/events", key);
+        for (const QJsonValue& event : QJsonDocument::fromJson(events.body).array()) {
+            const QString type = event[u"type"].toString();
+            if (type == u"Starting" || type == u"StartupComplete") {
+                startIDs << event[u"data"][u"myID"].toString();
+            }
+        }
+        QCOMPARE(startIDs, (QStringList{myID, myID}));
 
         QCOMPARE(RawHttp(port, "POST", "/rest/system/shutdown", key).status, 200);
         QVERIFY(mProcess.waitForFinished(10000));
