@@ -106,8 +106,17 @@ int Configuration::inSyncRetryDelay() const {
 
 // --- Reading ---
 
-void Configuration::ParseGetRequest(qint64, const QByteArray& content) {
+void Configuration::ParseGetRequest(qint64 status, const QByteArray& content) {
     Trace(QStringLiteral("Corvel.Configuration.ParseGetRequest"));
+    // Only a 200 carries the configuration: the JSON of an error ({"error": ...}) would
+    // read as a configuration without folders or devices, which the next post would
+    // make the daemon's.
+    if (status != 200) {
+        LogWhenReady(
+            QStringLiteral("corveld did not send its configuration: HTTP status %1").arg(status),
+            LogLevels::Warning);
+        return;
+    }
     Model model;
     // A section the document lacks keeps what the last reading had.
     model.gui = gui;

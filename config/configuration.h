@@ -75,8 +75,8 @@ public:
 
     // --- Reading and writing the document. ---
     // Reads a reply to the fetch into a new model and puts it in place only when all of
-    // it could be read; then notifies the observers. A reply that cannot be read leaves
-    // the model as it was and is logged.
+    // it could be read; then notifies the observers. A reply with a status other than 200,
+    // or one that cannot be read, leaves the model as it was and is logged.
     void ParseGetRequest(qint64 status, const QByteArray& content);
     // The document built from the model: the seven sections this client knows and every
     // other section the daemon sent, as it came. "gui" and "options" are left out until a

@@ -9,11 +9,13 @@
 #include "daemon/daemonaddress.h"
 #include "daemon/eventcursor.h"
 #include "platform/debugoutput.h"
+#include "tests/config/recordtestsupport.h"
 #include "tests/config/servicetestsupport.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
 using namespace ServiceTestSupport;
+using RecordTestSupport::firstDifference;
 
 namespace {
 
@@ -200,6 +202,43 @@ private slots:
         QCOMPARE(history.size(), logStart + 1);
         QCOMPARE(history.constLast().mSeverity, LogLevels::Warning);
         QVERIFY(history.constLast().mMessage.contains(QStringLiteral("500")));
+    }
+
+    // An error answer to the fetch, in JSON or not, is no configuration: the model, and so
+    // the next post, stay as they were.
+    void errorAnswerToTheFetchKeepsTheModel_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("500, database locked")
+            << 500 << QByteArray(R"({"error": "database is locked"})");
+        QTest::newRow("404 in JSON") << 404 << QByteArray(R"({"error": "not found"})");
+        QTest::newRow("403, an empty object") << 403 << QByteArray("{}");
+        QTest::newRow("502, text") << 502 << QByteArray("bad gateway");
+    }
+
+    void errorAnswerToTheFetchKeepsTheModel() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        const QJsonObject before = QJsonObject::fromVariantMap(config()->GetDict());
+        const auto folders = config()->folders;
+        mDaemon.script("GET", kConfigPath, {.status = status, .body = body});
+        const qsizetype logStart = corvelApp->logging->History().size();
+
+        config()->RequestConfiguration();
+        QTRY_COMPARE(corvelApp->logging->History().size(), logStart + 1);
+        const LogEntry warning = corvelApp->logging->History().constLast();
+        QCOMPARE(warning.mSeverity, LogLevels::Warning);
+        QVERIFY(warning.mMessage.contains(QString::number(status)));
+        QCOMPARE(config()->folders, folders);
+        QVERIFY(config()->HasDeviceWithID(kDeviceA));
+        QVERIFY(config()->configLoaded());
+        QCOMPARE(mRecorder.received.size(), 0);
+
+        config()->PostConfiguration();
+        QTRY_COMPARE(mFixture.configPosts().size(), 1);
+        const QString difference =
+            firstDifference(mFixture.configPosts().constFirst().json().object(), before);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void failedRequestReachesObservers() {
