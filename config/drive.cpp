@@ -32,25 +32,27 @@ bool Drive::MinDiskExceeded(const MinDiskFree& minimum) const {
     };
     if (unitIs("%")) {
         const double share = percentFree();
-        return std::isfinite(share) && share <= double(minimum.value);
+        return std::isfinite(share) && share <= minimum.value;
     }
-    qint64 multiplier = 0;
+    double multiplier = 0;
     if (unitIs("TB")) {
-        multiplier = 1'000'000'000'000;
+        multiplier = 1e12;
     } else if (unitIs("GB")) {
-        multiplier = 1'000'000'000;
+        multiplier = 1e9;
     } else if (unitIs("MB")) {
-        multiplier = 1'000'000;
+        multiplier = 1e6;
     } else if (unitIs("KB")) {
-        multiplier = 1'000;
+        multiplier = 1e3;
     } else {
         return false;
     }
-    qint64 threshold = 0;
-    if (qMulOverflow(minimum.value, multiplier, &threshold)) {
+    // Free bytes are whole: at or below the amount is at or below its last whole byte.
+    const double threshold = std::floor(minimum.value * multiplier);
+    constexpr double kBytesLimit = 9223372036854775808.0;  // 2^63, exact in a double
+    if (!(threshold < kBytesLimit) || threshold < -kBytesLimit) {
         return false;
     }
-    return bytesFree <= threshold;
+    return bytesFree <= static_cast<qint64>(threshold);
 }
 
 }  // namespace Corvel

@@ -20,8 +20,9 @@ public:
     Drive() = default;
     explicit Drive(const Platform::Volume& volume);
 
-    // True when the free space has come down to the minimum. A drive whose size is not
-    // known yet is below no minimum, and neither is a minimum too large to compute.
+    // True when the free space has come down to the minimum, compared with the amount as it
+    // is, fraction included. A drive whose size is not known yet is below no minimum, and
+    // neither is a minimum beyond the 64-bit range of bytes.
     bool MinDiskExceeded(const MinDiskFree& minimum) const;
 
     qint64 bytesUsed() const { return totalSize - bytesFree; }

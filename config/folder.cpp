@@ -157,7 +157,7 @@ QString Folder::GetText() const {
         SettingText("autoNormalize", BooleanText(autoNormalize)),
         QStringLiteral("minDiskFree: "),
         subLine("unit", minimum.unit),
-        subLine("value", number(minimum.value)),
+        subLine("value", minimum.ValueText()),
         QStringLiteral("versioning: "),
         // Ends with its own line end, so an empty line always follows the parameters.
         folderVersioning.GetText(),

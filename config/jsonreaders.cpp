@@ -96,6 +96,17 @@ qint64 ReadInteger(const QVariant& value, const QString& key) {
     }
 }
 
+double ReadNumber(const QVariant& value, const QString& key) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return value.toDouble();
+        default:
+            // Whole numbers: through the integer reader, which also takes null as 0.
+            return double(ReadInteger(value, key));
+    }
+}
+
 bool ReadBoolean(const QVariant& value, const QString& key) {
     if (IsNull(value)) {
         return false;
@@ -210,6 +221,11 @@ QString DictReader::TextOrNumber(const QString& key, const QString& fallback) {
 qint64 DictReader::Integer(const QString& key, qint64 fallback) {
     const QVariant* value = find(key);
     return value ? Json::ReadInteger(*value, key) : fallback;
+}
+
+double DictReader::Number(const QString& key, double fallback) {
+    const QVariant* value = find(key);
+    return value ? Json::ReadNumber(*value, key) : fallback;
 }
 
 bool DictReader::Boolean(const QString& key, bool fallback) {

@@ -21,6 +21,8 @@ QString ReadText(const QVariant& value, const QString& key);
 // Texts that the daemon keeps as texts but that our dialogs may give as numbers.
 QString ReadTextOrNumber(const QVariant& value, const QString& key);
 qint64 ReadInteger(const QVariant& value, const QString& key);
+// A number as it came, fraction and all.
+double ReadNumber(const QVariant& value, const QString& key);
 bool ReadBoolean(const QVariant& value, const QString& key);
 QStringList ReadTextList(const QVariant& value, const QString& key);
 QVariantList ReadArray(const QVariant& value, const QString& key);
@@ -47,6 +49,7 @@ public:
     QString Text(const QString& key, const QString& fallback = {});
     QString TextOrNumber(const QString& key, const QString& fallback);
     qint64 Integer(const QString& key, qint64 fallback);
+    double Number(const QString& key, double fallback);
     bool Boolean(const QString& key, bool fallback);
     QStringList TextList(const QString& key, const QStringList& fallback = {});
     QVariantList Array(const QString& key);

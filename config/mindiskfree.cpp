@@ -1,21 +1,49 @@
 #include "config/mindiskfree.h"
 
+#include <QLocale>
+#include <cmath>
+#include <optional>
+
 #include "config/jsonreaders.h"
 
 namespace Corvel {
 
+namespace {
+
+// The amount as an integer when it is a whole number that a double holds exactly.
+std::optional<qint64> wholeAmount(double value) {
+    constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+    if (value == std::trunc(value) && std::abs(value) <= kExactLimit) {
+        return static_cast<qint64>(value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void MinDiskFree::Read(const QVariantMap& object) {
     DictReader reader(object);
     unit = reader.Text(QStringLiteral("unit"), unit);
-    value = reader.Integer(QStringLiteral("value"), value);
+    value = reader.Number(QStringLiteral("value"), value);
     unknownKeys = reader.Unread();
 }
 
 QVariantMap MinDiskFree::GetDict() const {
     QVariantMap dict = unknownKeys;
     dict.insert(QStringLiteral("unit"), unit);
-    dict.insert(QStringLiteral("value"), value);
+    if (const std::optional<qint64> whole = wholeAmount(value)) {
+        dict.insert(QStringLiteral("value"), *whole);
+    } else {
+        dict.insert(QStringLiteral("value"), value);
+    }
     return dict;
+}
+
+QString MinDiskFree::ValueText() const {
+    if (const std::optional<qint64> whole = wholeAmount(value)) {
+        return QString::number(*whole);
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 }  // namespace Corvel

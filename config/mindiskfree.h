@@ -6,19 +6,24 @@
 namespace Corvel {
 
 // How much space the daemon keeps free on a disk: an amount in a unit, "%" of the volume
-// or "kB"/"KB", "MB", "GB", "TB" in powers of 1000. The unit is kept as the daemon spells it.
+// or "kB"/"KB", "MB", "GB", "TB" in powers of 1000. The unit is kept as the daemon spells it,
+// and the amount as the daemon wrote it: a daemon may give a fraction ("value": 2.5), and a
+// post must not round it away.
 class MinDiskFree {
 public:
-    MinDiskFree(QString unit, qint64 value) : unit(std::move(unit)), value(value) {}
+    MinDiskFree(QString unit, double value) : unit(std::move(unit)), value(value) {}
 
     // Takes "unit" and "value" from a daemon object where it has them; keys it does not
     // know are kept for GetDict.
     void Read(const QVariantMap& object);
 
+    // A whole amount is written as an integer, a fraction as it is.
     QVariantMap GetDict() const;
+    // The amount for people to read: "500", "2.5".
+    QString ValueText() const;
 
     QString unit;
-    qint64 value;
+    double value;
     QVariantMap unknownKeys;
 };
 

@@ -206,8 +206,7 @@ QString Options::GetText() const {
                        [&](MinimumOption) {
                            text += QLatin1String(key) + QStringLiteral(": ") + end + u'\t' +
                                    QStringLiteral("unit: ") + minHomeDiskFree.unit + end + u'\t' +
-                                   QStringLiteral("value: ") +
-                                   QString::number(minHomeDiskFree.value) + end;
+                                   QStringLiteral("value: ") + minHomeDiskFree.ValueText() + end;
                        },
                    },
                    option.kind);

@@ -70,9 +70,9 @@ private slots:
         QTest::newRow("minimum with unit only")
             << QByteArray(R"({"minDiskFree": {"unit": "GB"}})") << "minDiskFree"
             << QByteArray(R"({"unit": "GB", "value": 1})");
-        QTest::newRow("minimum as the add dialog sends it")
+        QTest::newRow("minimum keeps its fraction")
             << QByteArray(R"({"minDiskFree": {"value": 5.9}})") << "minDiskFree"
-            << QByteArray(R"({"unit": "%", "value": 5})");
+            << QByteArray(R"({"unit": "%", "value": 5.9})");
         QTest::newRow("minimum keeps its unknown keys")
             << QByteArray(R"({"minDiskFree": {"unit": "kB", "value": 9, "x": [1]}})")
             << "minDiskFree" << QByteArray(R"({"unit": "kB", "value": 9, "x": [1]})");

@@ -356,42 +356,46 @@ private slots:
 
     void minDiskExceeded_data() {
         QTest::addColumn<QString>("unit");
-        QTest::addColumn<qint64>("value");
+        QTest::addColumn<double>("value");
         QTest::addColumn<qint64>("totalSize");
         QTest::addColumn<qint64>("bytesFree");
         QTest::addColumn<bool>("exceeded");
 
         const qint64 disk = 4'000'000'000'000;
-        QTest::newRow("1% reached") << "%" << qint64(1) << qint64(1000) << qint64(10) << true;
-        QTest::newRow("1% not reached") << "%" << qint64(1) << qint64(1000) << qint64(11) << false;
-        QTest::newRow("0% only when full") << "%" << qint64(0) << qint64(1000) << qint64(0) << true;
-        QTest::newRow("0% with a byte left")
-            << "%" << qint64(0) << qint64(1000) << qint64(1) << false;
-        QTest::newRow("kB at the limit") << "kB" << qint64(500) << disk << qint64(500'000) << true;
-        QTest::newRow("kB a byte above") << "kB" << qint64(500) << disk << qint64(500'001) << false;
-        QTest::newRow("KB") << "KB" << qint64(500) << disk << qint64(500'000) << true;
-        QTest::newRow("MB") << "MB" << qint64(3) << disk << qint64(3'000'000) << true;
-        QTest::newRow("GB a byte above")
-            << "GB" << qint64(2) << disk << qint64(2'000'000'001) << false;
-        QTest::newRow("tb in small letters") << "tb" << qint64(1) << disk << disk / 4 << true;
-        QTest::newRow("unknown unit") << "PB" << qint64(1) << disk << qint64(0) << false;
-        QTest::newRow("no unit") << "" << qint64(1) << disk << qint64(0) << false;
-        QTest::newRow("negative minimum") << "GB" << qint64(-1) << disk << qint64(0) << false;
-        QTest::newRow("largest KB that fits")
-            << "KB" << qint64(9'223'372'036'854'775) << disk << disk << true;
+        QTest::newRow("1% reached") << "%" << 1.0 << qint64(1000) << qint64(10) << true;
+        QTest::newRow("1% not reached") << "%" << 1.0 << qint64(1000) << qint64(11) << false;
+        QTest::newRow("0% only when full") << "%" << 0.0 << qint64(1000) << qint64(0) << true;
+        QTest::newRow("0% with a byte left") << "%" << 0.0 << qint64(1000) << qint64(1) << false;
+        QTest::newRow("2.5% reached") << "%" << 2.5 << qint64(1000) << qint64(25) << true;
+        QTest::newRow("2.5% not reached") << "%" << 2.5 << qint64(1000) << qint64(26) << false;
+        QTest::newRow("kB at the limit") << "kB" << 500.0 << disk << qint64(500'000) << true;
+        QTest::newRow("kB a byte above") << "kB" << 500.0 << disk << qint64(500'001) << false;
+        QTest::newRow("KB") << "KB" << 500.0 << disk << qint64(500'000) << true;
+        QTest::newRow("MB") << "MB" << 3.0 << disk << qint64(3'000'000) << true;
+        QTest::newRow("GB a byte above") << "GB" << 2.0 << disk << qint64(2'000'000'001) << false;
+        QTest::newRow("1.5 GB reached") << "GB" << 1.5 << disk << qint64(1'500'000'000) << true;
+        QTest::newRow("1.5 GB a byte above")
+            << "GB" << 1.5 << disk << qint64(1'500'000'001) << false;
+        QTest::newRow("0.5005 kB at 500 bytes") << "kB" << 0.5005 << disk << qint64(500) << true;
+        QTest::newRow("tb in small letters") << "tb" << 1.0 << disk << disk / 4 << true;
+        QTest::newRow("unknown unit") << "PB" << 1.0 << disk << qint64(0) << false;
+        QTest::newRow("no unit") << "" << 1.0 << disk << qint64(0) << false;
+        QTest::newRow("negative minimum") << "GB" << -1.0 << disk << qint64(0) << false;
+        QTest::newRow("KB near the 64-bit limit")
+            << "KB" << 9'223'372'036'854'774.0 << disk << disk << true;
         QTest::newRow("KB beyond 64 bits")
-            << "KB" << qint64(9'223'372'036'854'776) << disk << qint64(0) << false;
-        QTest::newRow("TB beyond 64 bits")
-            << "TB" << qint64(9'223'373) << disk << qint64(0) << false;
+            << "KB" << 9'223'372'036'854'776.0 << disk << qint64(0) << false;
+        QTest::newRow("TB beyond 64 bits") << "TB" << 9'223'373.0 << disk << qint64(0) << false;
+        QTest::newRow("far below 64 bits") << "TB" << -1e300 << disk << qint64(0) << false;
         for (const char* unit : {"%", "KB", "MB", "GB", "TB"}) {
             QTest::addRow("size not known yet, %s", unit)
-                << unit << qint64(0) << qint64(0) << qint64(0) << false;
+                << unit << 0.0 << qint64(0) << qint64(0) << false;
         }
     }
 
     void minDiskExceeded() {
         QFETCH(QString, unit);
-        QFETCH(qint64, value);
+        QFETCH(double, value);
         QFETCH(qint64, totalSize);
         QFETCH(qint64, bytesFree);
         QFETCH(bool, exceeded);
