@@ -26,12 +26,19 @@ const std::array<Parameter, 6> kParameters{{
     {"command", &FolderVersioningParams::command, "", "external"},
 }};
 
+bool usedBy(const Parameter& parameter, const QString& type) {
+    return type.compare(QLatin1String(parameter.type), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 FolderVersioningParams::FolderVersioningParams(const QVariantMap& params) {
     DictReader reader(params);
     for (const Parameter& parameter : kParameters) {
         const QString key = QLatin1String(parameter.key);
+        if (reader.Has(key)) {
+            keysRead.insert(key);
+        }
         this->*parameter.field = reader.TextOrNumber(key, QString::fromLatin1(parameter.fallback));
     }
     unknownKeys = reader.Unread();
@@ -50,8 +57,9 @@ void FolderVersioningParams::Update(const QVariantMap& params) {
 QVariantMap FolderVersioningParams::GetDict(const QString& type) const {
     QVariantMap dict = unknownKeys;
     for (const Parameter& parameter : kParameters) {
-        if (type.compare(QLatin1String(parameter.type), Qt::CaseInsensitive) == 0) {
-            dict.insert(QLatin1String(parameter.key), this->*parameter.field);
+        const QString key = QLatin1String(parameter.key);
+        if (keysRead.contains(key) || usedBy(parameter, type)) {
+            dict.insert(key, this->*parameter.field);
         }
     }
     return dict;
@@ -69,13 +77,11 @@ QVariantMap FolderVersioning::GetDict() const {
 }
 
 QString FolderVersioning::GetText() const {
-    const QVariantMap written = params.GetDict(type);
     QString text;
     for (const Parameter& parameter : kParameters) {
-        const QString key = QLatin1String(parameter.key);
-        const auto it = written.constFind(key);
-        if (it != written.constEnd()) {
-            text += u'\t' + key + QStringLiteral(": \t") + it.value().toString() + CR();
+        if (usedBy(parameter, type)) {
+            text += u'\t' + QLatin1String(parameter.key) + QStringLiteral(": \t") +
+                    params.*parameter.field + CR();
         }
     }
     return text;

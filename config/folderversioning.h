@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -7,7 +8,9 @@
 namespace Corvel {
 
 // The parameters of a folder's file versioning, as texts the way the daemon keeps them.
-// One record holds all six, whatever the type; only the type's own are written.
+// One record holds all six, whatever the type. What is written is what the daemon sent,
+// and the parameters of the type: a daemon keeps parameters that its type does not use,
+// and a post must not drop them.
 class FolderVersioningParams {
 public:
     // Every parameter empty.
@@ -15,8 +18,9 @@ public:
     // Each parameter from its key, or its default where the key is missing.
     explicit FolderVersioningParams(const QVariantMap& params);
 
-    // The parameters the type uses ("trashcan", "simple", "staggered", "external", in any
-    // letter case); none for any other type.
+    // The parameters the document held, and those the type uses ("trashcan", "simple",
+    // "staggered", "external", in any letter case), each as its text; keys the record
+    // does not know as they came.
     QVariantMap GetDict(const QString& type) const;
 
     // Takes the parameters whose keys the dictionary has and leaves the others.
@@ -29,6 +33,8 @@ public:
     QString maxAge;
     QString versionsPath;
     QVariantMap unknownKeys;
+    // The keys of the six parameters that the document held.
+    QSet<QString> keysRead;
 };
 
 // A folder's versioning: its type and the parameters of that type.

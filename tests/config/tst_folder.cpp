@@ -86,13 +86,17 @@ private slots:
         QTest::newRow("trashcan default")
             << QByteArray(R"({"versioning": {"type": "trashcan", "params": {}}})") << "versioning"
             << QByteArray(R"({"type": "trashcan", "params": {"cleanoutDays": "1"}})");
-        QTest::newRow("type in other letter case, number as text, other type's params dropped")
+        QTest::newRow("type in other letter case, number as text, other type's params kept")
             << QByteArray(
                    R"({"versioning": {"type": "Simple", "params": {"keep": 7, "cleanoutDays": "3"}}})")
-            << "versioning" << QByteArray(R"({"type": "Simple", "params": {"keep": "7"}})");
-        QTest::newRow("unknown type writes no params")
+            << "versioning"
+            << QByteArray(R"({"type": "Simple", "params": {"keep": "7", "cleanoutDays": "3"}})");
+        QTest::newRow("unknown type keeps the params it came with")
             << QByteArray(R"({"versioning": {"type": "custom", "params": {"keep": "3"}}})")
-            << "versioning" << QByteArray(R"({"type": "custom", "params": {}})");
+            << "versioning" << QByteArray(R"({"type": "custom", "params": {"keep": "3"}})");
+        QTest::newRow("unknown type gets no defaults")
+            << QByteArray(R"({"versioning": {"type": "custom", "params": {}}})") << "versioning"
+            << QByteArray(R"({"type": "custom", "params": {}})");
         QTest::newRow("unknown versioning and params keys kept")
             << QByteArray(
                    R"({"versioning": {"type": "", "fsPath": "/v", "params": {"fsType": "basic"}}})")
