@@ -5,7 +5,6 @@
 #include "config/jsonreaders.h"
 #include "config/recordtext.h"
 #include "core/extensions.h"
-#include "core/secrets.h"
 
 namespace Corvel {
 
@@ -15,11 +14,11 @@ Gui::Gui(const QVariantMap& dict) {
     address = reader.Text(QStringLiteral("address"), QStringLiteral("127.0.0.1:8384"));
     user = reader.Text(QStringLiteral("user"));
     password = reader.Text(QStringLiteral("password"));
-    RegisterSecret(password);
+    mPasswordSecret = HeldSecret(password);
     useTLS = reader.Boolean(QStringLiteral("useTLS"), false);
     apiKey = reader.Has(QStringLiteral("apiKey")) ? reader.Text(QStringLiteral("apiKey"))
                                                   : GenerateAPIKey();
-    RegisterSecret(apiKey);
+    mApiKeySecret = HeldSecret(apiKey);
     insecureAdminAccess = reader.Boolean(QStringLiteral("insecureAdminAccess"), false);
     theme = reader.Text(QStringLiteral("theme"), QStringLiteral("default"));
     debugging = reader.Boolean(QStringLiteral("debugging"), false);

@@ -3,11 +3,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "core/secrets.h"
+
 namespace Corvel {
 
 // The "gui" section of the daemon's configuration: the daemon's own web interface and
-// REST listener. The password and the API key are registered as secrets when read, so
-// that no log shows them; GetText holds both and must not be logged.
+// REST listener. The password and the API key are registered as secrets when read, for as
+// long as the record lives, so that no log shows them; GetText holds both and must not be
+// logged.
 class Gui {
 public:
     // Reads the section; a value of the wrong kind throws. A section without "apiKey" gets
@@ -32,6 +35,10 @@ public:
     QString user;
     bool useTLS = false;
     QVariantMap unknownKeys;
+
+private:
+    HeldSecret mPasswordSecret;
+    HeldSecret mApiKeySecret;
 };
 
 }  // namespace Corvel

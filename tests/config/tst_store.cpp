@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "core/extensions.h"
 #include "core/logger.h"
+#include "core/secrets.h"
 #include "core/texts.h"
 #include "platform/debugoutput.h"
 #include "tests/config/recordtestsupport.h"
@@ -196,6 +197,29 @@ private slots:
         if (utf8Line) {
             QVERIFY(mDebugLines.constFirst().contains(QStringLiteral(" Error: ")));
         }
+    }
+
+    // Without "apiKey" every reading's gui record makes a key of its own; each must leave
+    // the secrets with its record, or every log line pays for all of them.
+    void generatedKeysLeaveWithTheirRecord() {
+        QJsonObject doc = document({}, {device(kDeviceA), device(kDeviceB)});
+        QJsonObject gui = doc.value(QStringLiteral("gui")).toObject();
+        gui.remove(QStringLiteral("apiKey"));
+        doc.insert(QStringLiteral("gui"), gui);
+        const QByteArray body = bytes(doc);
+        config()->ParseGetRequest(200, body);
+        const QString firstKey = config()->gui->apiKey;
+        const qsizetype registered = RegisteredSecretCount();
+
+        for (int reading = 0; reading < 10000; ++reading) {
+            config()->ParseGetRequest(200, body);
+        }
+
+        QCOMPARE(RegisteredSecretCount(), registered);
+        QCOMPARE(mRecorder.received.size(), 10001);
+        QVERIFY(config()->gui->apiKey != firstKey);
+        QCOMPARE(Redact(config()->gui->apiKey), QStringLiteral("<redacted>"));
+        QCOMPARE(Redact(firstKey), firstKey);
     }
 
     void partnerDevice_data() {

@@ -179,6 +179,29 @@ private slots:
         QCOMPARE(redacted, QStringLiteral("key=<redacted>"));
     }
 
+    // A text stays hidden while any of its holders lives, and no longer.
+    void secretsLiveAsLongAsTheirHolders() {
+        const QString key = QStringLiteral("k3y-held-twice");
+        const qsizetype registered = RegisteredSecretCount();
+        RegisterSecret(key);  // the daemon's key, say, registered by the sign-in
+        {
+            const HeldSecret first(key);  // a record that read the same key
+            HeldSecret second;
+            {
+                const HeldSecret copied(first);
+                second = copied;
+            }
+            QCOMPARE(Redact(key), QStringLiteral("<redacted>"));
+        }
+        QCOMPARE(Redact(key), QStringLiteral("<redacted>"));
+        QCOMPARE(RegisteredSecretCount(), registered + 1);
+        ForgetSecret(key);
+        QCOMPARE(Redact(key), key);
+        QCOMPARE(RegisteredSecretCount(), registered);
+        ForgetSecret(key);  // once too often: nothing to undo
+        QCOMPARE(RegisteredSecretCount(), registered);
+    }
+
     // The trace log, from start-up to close, in one run as the program makes it.
     void traceLogKeepsTheFirstCallsOfARun() {
         const QString folder = Platform::DaemonFolder();
