@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QtNumeric>
 #include <cmath>
 #include <iterator>
 
@@ -76,8 +77,12 @@ double CalculateBandwidth(const QDateTime& earlier, const QDateTime& later, qint
     if (!(seconds > 0.0)) {
         return 0.0;
     }
-    // In doubles: counters read from a reply may lie so far apart that their difference
-    // does not fit in 64 bits.
+    qint64 difference = 0;
+    if (!qSubOverflow(laterCounter, earlierCounter, &difference)) {
+        return double(difference) / seconds;
+    }
+    // Counters read from a reply may lie so far apart that their difference does not fit
+    // in 64 bits; then they have opposite signs and each is exact enough as a double.
     return (double(laterCounter) - double(earlierCounter)) / seconds;
 }
 
@@ -167,7 +172,12 @@ QDateTime DateFromString(const QString& text) {
         const int sign = reader.previous() == u'-' ? -1 : 1;
         const int hours = reader.digits(2);
         reader.expect(u":");
-        offset = sign * (hours * 3600 + reader.digits(2) * 60);
+        const int minutes = reader.digits(2);
+        // DateToText writes two digits of hours: a larger offset would not read back.
+        if (hours > 23 || minutes > 59) {
+            throw UnsupportedFormatException(QStringLiteral("Not a UTC offset: ") + text);
+        }
+        offset = sign * (hours * 3600 + minutes * 60);
     } else {
         reader.expect(u"Zz");
     }

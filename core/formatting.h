@@ -18,8 +18,9 @@ double CalculateBandwidth(const QDateTime& earlier, const QDateTime& later, qint
                           qint64 laterCounter);
 
 // Reads an RFC 3339 timestamp as the daemon writes it ("2024-03-05T14:07:09.25+01:00",
-// fraction optional, "Z" or an offset). The result keeps the text's own UTC offset and
-// milliseconds. Throws UnsupportedFormatException when the text is not such a timestamp.
+// fraction optional, "Z" or an offset of at most 23:59). The result keeps the text's own
+// UTC offset and milliseconds. Throws UnsupportedFormatException when the text is not
+// such a timestamp.
 QDateTime DateFromString(const QString& text);
 
 // Reads "2024-03-05T14:07:09PDT": no fraction, a time-zone abbreviation of letters.

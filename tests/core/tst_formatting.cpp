@@ -64,6 +64,11 @@ private slots:
         QTest::newRow("counters at both ends of the range")
             << qint64(1000) << std::numeric_limits<qint64>::min()
             << std::numeric_limits<qint64>::max() << 0x1p64;
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        QTest::newRow("large counters, exact difference")
+            << qint64(1000) << (qint64(1) << 62) << (qint64(1) << 62) + 1000 << 1000.0;
+        QTest::newRow("difference beyond 64 bits, down")
+            << qint64(1000) << qint64(1) << kMin << -9223372036854775809.0;
     }
 
     void bandwidth() {
@@ -94,6 +99,8 @@ private slots:
         QTest::newRow("nanoseconds from the daemon")
             << "2024-03-05T14:07:09.123456789-05:30" << at(14, 7, 9, 123, -19800) << -19800;
         QTest::newRow("lower-case t and z") << "2024-03-05t14:07:09z" << at(14, 7, 9, 0, 0) << 0;
+        QTest::newRow("largest offset")
+            << "2024-03-05T14:07:09+23:59" << at(14, 7, 9, 0, 86340) << 86340;
     }
 
     void readsTimestamps() {
@@ -120,6 +127,9 @@ private slots:
         QTest::newRow("offset without minutes") << "2024-03-05T14:07:09+01";
         QTest::newRow("one-digit hour") << "2024-03-05T4:07:09Z";
         QTest::newRow("blank for T") << "2024-03-05 14:07:09Z";
+        QTest::newRow("offset of 24 hours") << "2024-03-05T14:07:09+24:00";
+        QTest::newRow("offset of 99:99") << "2024-03-05T14:07:09+99:99";
+        QTest::newRow("offset minutes beyond 59") << "2024-03-05T14:07:09-01:60";
     }
 
     void refusesWhatIsNoTimestamp() {
@@ -160,6 +170,9 @@ private slots:
             << "2024-03-05T14:07:09+01:00";
         QTest::newRow("year 5") << QDateTime(QDate(5, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)
                                 << "0005-01-02T03:04:05.006+00:00";
+        QTest::newRow("largest offset behind UTC")
+            << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, -86340)
+            << "2024-03-05T14:07:09-23:59";
     }
 
     void writesTimestamps() {
