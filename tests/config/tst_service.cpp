@@ -204,6 +204,26 @@ private slots:
         QVERIFY(history.constLast().mMessage.contains(QStringLiteral("500")));
     }
 
+    // A daemon may answer a post it takes with an empty body; that is a success as much
+    // as an empty object is.
+    void postTaken_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("an empty object") << QByteArray("{}");
+        QTest::newRow("an empty body") << QByteArray("");
+    }
+
+    void postTaken() {
+        QFETCH(QByteArray, body);
+        mDaemon.script("POST", kConfigPath, {.status = 200, .body = body});
+        const qsizetype logStart = corvelApp->logging->History().size();
+
+        config()->IgnoreDevice(kDeviceC);
+        QTRY_COMPARE(mFixture.requestLines(), (QStringList{kPostConfig, kGetInSync, kGetConfig}));
+        QVERIFY(settle());
+        QCOMPARE(corvelApp->logging->History().size(), logStart);
+        QCOMPARE(config()->inSyncCount(), qint64(0));
+    }
+
     // An error answer to the fetch, in JSON or not, is no configuration: the model, and so
     // the next post, stay as they were.
     void errorAnswerToTheFetchKeepsTheModel_data() {
@@ -238,6 +258,31 @@ private slots:
         QTRY_COMPARE(mFixture.configPosts().size(), 1);
         const QString difference =
             firstDifference(mFixture.configPosts().constFirst().json().object(), before);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // What a newer daemon sent goes back as it came, through the model and a post: keys
+    // and sections this client does not know, fractions, versioning parameters of other
+    // types.
+    void newerDocumentGoesBackAsItCame() {
+        QFile fixture(QFINDTESTDATA("data/newer_config.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QJsonObject sent = QJsonDocument::fromJson(fixture.readAll()).object();
+        QVERIFY(sent.contains(QStringLiteral("folders")));
+        mDaemon.setConfig(sent);
+
+        config()->RequestConfiguration();
+        QTRY_COMPARE(mRecorder.received.size(), 1);
+        QCOMPARE(config()->folders.constFirst()->minDiskFree->value, 2.5);
+        config()->PostConfiguration();
+        QTRY_COMPARE(mFixture.configPosts().size(), 1);
+
+        QJsonObject expected = sent;
+        // A null list goes back as an empty one, which a daemon reads alike.
+        QVERIFY(expected.value(QStringLiteral("ignoredFolders")).isNull());
+        expected.insert(QStringLiteral("ignoredFolders"), QJsonArray());
+        const QString difference =
+            firstDifference(mFixture.configPosts().constFirst().json().object(), expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
