@@ -1,5 +1,6 @@
 #include "core/formatting.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QtNumeric>
@@ -230,6 +231,33 @@ QString DateToText(const QDateTime& date) {
         .arg(day.month(), 2, 10, QLatin1Char('0'))
         .arg(day.day(), 2, 10, QLatin1Char('0'))
         .arg(time.toString(QStringLiteral("HH:mm:ss")), fraction, offsetText);
+}
+
+QString DecimalDisplay(double value, int decimals, DecimalPoint point) {
+    if (!std::isfinite(value)) {
+        return QString::number(value);
+    }
+    const double scale = std::pow(10.0, decimals);
+    // std::round takes halves away from zero; the sign is written apart from the digits.
+    const double units = std::round(std::abs(value) * scale);
+    if (units == 0) {
+        return QStringLiteral("0");
+    }
+    const double whole = std::floor(units / scale);
+    QString text = value < 0 ? QStringLiteral("-") : QString();
+    if (whole > 0) {
+        text += QString::number(whole, 'f', 0);
+    }
+    QString fraction =
+        QString::number(units - whole * scale, 'f', 0).rightJustified(decimals, u'0');
+    while (fraction.endsWith(u'0')) {
+        fraction.chop(1);
+    }
+    if (!fraction.isEmpty()) {
+        text += (point == DecimalPoint::Locale ? QLocale().decimalPoint() : QStringLiteral("."));
+        text += fraction;
+    }
+    return text;
 }
 
 }  // namespace Corvel

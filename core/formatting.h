@@ -12,6 +12,13 @@ QString DataDisplay(double bytes);
 // A rate given in bytes per second, shown in bits per second: "98.72 bps", "1.23 Kbps".
 QString BandwidthDisplay(double bytesPerSecond);
 
+// A number with at most `decimals` places, rounded half away from zero and written without
+// the zeros that carry nothing: 12.346 → "12.35", 3.5 → "3.5", 0.25 → ".25", 7 → "7", and
+// "0" for whatever rounds to zero. Locale writes the user's decimal separator (texts the
+// user reads as numbers); Fixed always writes '.'.
+enum class DecimalPoint { Locale, Fixed };
+QString DecimalDisplay(double value, int decimals, DecimalPoint point);
+
 // Bytes per second between two samples of a counter; 0 when the interval is not
 // positive. A counter that went down gives a negative rate.
 double CalculateBandwidth(const QDateTime& earlier, const QDateTime& later, qint64 earlierCounter,

@@ -82,6 +82,43 @@ private slots:
         QCOMPARE(result, rate);
     }
 
+    void decimals_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rounds to two places") << 12.346 << 2 << "12.35";
+        QTest::newRow("a half goes away from zero") << 0.125 << 2 << ".13";
+        QTest::newRow("negative half too") << -0.125 << 2 << "-.13";
+        QTest::newRow("no trailing zero") << 3.5 << 2 << "3.5";
+        QTest::newRow("no leading zero") << 0.25 << 2 << ".25";
+        QTest::newRow("whole number, no point") << 7.0 << 2 << "7";
+        QTest::newRow("rounds up to a whole") << 6.999 << 2 << "7";
+        QTest::newRow("rounds to zero") << 0.004 << 2 << "0";
+        QTest::newRow("negative rounding to zero") << -0.004 << 2 << "0";
+        QTest::newRow("zero") << 0.0 << 2 << "0";
+        QTest::newRow("integer digits beyond the pattern") << 12345.678 << 1 << "12345.7";
+        QTest::newRow("one place") << 45.67 << 1 << "45.7";
+        QTest::newRow("inner zero kept") << 1.05 << 2 << "1.05";
+    }
+
+    void decimals() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(DecimalDisplay(value, decimals, DecimalPoint::Fixed), text);
+    }
+
+    // The locale form writes the user's separator; the fixed form keeps the point.
+    void decimalSeparator() {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString localeForm = DecimalDisplay(0.25, 2, DecimalPoint::Locale);
+        const QString fixedForm = DecimalDisplay(45.67, 1, DecimalPoint::Fixed);
+        QLocale::setDefault(before);
+        QCOMPARE(localeForm, QStringLiteral(",25"));
+        QCOMPARE(fixedForm, QStringLiteral("45.7"));
+    }
+
     void readsTimestamps_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("date");
