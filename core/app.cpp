@@ -175,7 +175,7 @@ void App::Event_Open() {
     // Before the trace log is made anew: a second start must leave the running client's
     // trace log, its daemon and config.xml alone.
     if (!ClaimSingleInstance()) {
-        Quit(0);
+        QuitUnasked(0);
         return;
     }
     initTraceLog();
@@ -268,6 +268,16 @@ void App::doSetUpForWindowsOS() {
 }
 
 bool App::Event_CancelClose() {
+    if (IsClosing) {
+        return false;
+    }
+    const QWidgetList windows = topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* question = dynamic_cast<QuitQuestion*>(window);
+            question && question->Event_CancelClose(true)) {
+            return true;
+        }
+    }
     IsClosing = true;
     return false;
 }
@@ -323,6 +333,11 @@ void App::Quit(int exitCode) {
     if (Event_CancelClose()) {
         return;
     }
+    exit(exitCode);
+}
+
+void App::QuitUnasked(int exitCode) {
+    IsClosing = true;
     exit(exitCode);
 }
 
@@ -406,7 +421,7 @@ bool App::Event_UnhandledException(std::exception_ptr error) {
         }
         mReportingException = false;
     }
-    Quit(0);
+    QuitUnasked(0);
     return true;
 }
 

@@ -37,6 +37,15 @@ class UpdateChecker;
 class UpdateInitiater;
 }  // namespace Zazi
 
+// A window that may refuse the program's quit: asked, with appQuitting true, before
+// IsClosing is set. The main window asks the user here.
+class QuitQuestion {
+public:
+    virtual ~QuitQuestion() = default;
+    // True refuses the close (of the window alone when appQuitting is false).
+    virtual bool Event_CancelClose(bool appQuitting) = 0;
+};
+
 // The application object, reached from every layer through corvelApp. It holds the
 // state that all windows and services share. The executable derives from it and
 // extends the start-up in Event_Open; the layers below reach the members they need here.
@@ -65,7 +74,8 @@ public:
     // Where the report of an unhandled exception is mailed: addresses joined by "; ".
     QString reportAddresses = QStringLiteral("support@corvel.example");
 
-    // Set once quitting has begun; from then on nothing is logged, polled or notified.
+    // Set once a quit is decided (no window refused it); from then on nothing is logged,
+    // polled or notified.
     bool IsClosing = false;
 
     Corvel::Logger* logging = nullptr;
@@ -190,7 +200,8 @@ public:
     void initTraceLog();
     void tracelog(const QString& text);
 
-    // Start-up, the beginning of quitting (true cancels it) and the end of the run. The
+    // Start-up, the beginning of quitting (true cancels it: a window refused, and the program
+    // runs on as before) and the end of the run. The
     // first steps here: the system log, the application log, the single-instance check (a
     // second start quits from here, before it empties the running client's trace log), the
     // trace log. The program's application object goes on from there.
@@ -225,8 +236,12 @@ public:
     // here: the program's application object owns the window.
     virtual void ShowMainWindow();
 
-    // Asks the application to end with this exit code, through Event_CancelClose.
+    // Asks the application to end with this exit code, through Event_CancelClose: the quits
+    // the user asks for.
     void Quit(int exitCode = 0);
+    // Ends the application with this exit code asking no window: the quits the program makes
+    // itself (a second start, after an exception report).
+    void QuitUnasked(int exitCode = 0);
 
     // Puts the window in front of the others and gives it the keyboard focus.
     void BringWindowToFront(QWidget* window);
