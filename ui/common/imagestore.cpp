@@ -11,8 +11,9 @@ namespace {
 struct Entry {
     QSize size;
     ImageStore::Drawing drawing;
-    // Images, not pixmaps, are kept: they outlive the application object safely.
-    QHash<qreal, QImage> drawn;
+    // Images, not pixmaps, are kept: they outlive the application object safely. By pixel
+    // ratio and size.
+    QHash<QString, QImage> drawn;
 };
 
 QHash<QString, Entry>& entries() {
@@ -33,22 +34,28 @@ bool Contains(const QString& name) {
 }
 
 QPixmap Picture(const QString& name) {
+    const auto entry = entries().constFind(name);
+    return entry == entries().constEnd() ? QPixmap() : Picture(name, entry->size);
+}
+
+QPixmap Picture(const QString& name, QSize size) {
     auto entry = entries().find(name);
-    if (entry == entries().end()) {
+    if (entry == entries().end() || size.isEmpty()) {
         return {};
     }
     const qreal ratio = std::ceil(qApp ? qApp->devicePixelRatio() : 1.0);
-    auto found = entry->drawn.constFind(ratio);
+    const QString key = QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
+    auto found = entry->drawn.constFind(key);
     if (found == entry->drawn.constEnd()) {
-        QImage image(entry->size * ratio, QImage::Format_ARGB32_Premultiplied);
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        entry->drawing(painter, entry->size);
+        entry->drawing(painter, size);
         painter.end();
-        found = entry->drawn.insert(ratio, image);
+        found = entry->drawn.insert(key, image);
     }
     return QPixmap::fromImage(*found);
 }

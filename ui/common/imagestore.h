@@ -30,6 +30,9 @@ bool Contains(const QString& name);
 
 // The picture at the application's pixel ratio; a null pixmap for an unknown name.
 QPixmap Picture(const QString& name);
+// The same drawing made at another size in points, for artwork shown in more than one place
+// (drawings scale by the size they are given).
+QPixmap Picture(const QString& name, QSize size);
 
 // base + "dk" in the dark appearance, base + "lt" otherwise.
 QString Variant(const QString& base, bool dark);
