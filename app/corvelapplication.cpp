@@ -21,6 +21,7 @@
 #include "ui/dialogs/windowregistration.h"
 #include "ui/lists/activitytracker.h"
 #include "ui/lists/activitywindow.h"
+#include "ui/main/mainwindow.h"
 
 CorvelApplication::CorvelApplication(int& argc, char** argv)
     : App(argc, argv),
@@ -37,6 +38,7 @@ CorvelApplication::CorvelApplication(int& argc, char** argv)
 }
 
 CorvelApplication::~CorvelApplication() {
+    delete MainWindow::Existing();
     SetAlertPresenter(nullptr);
 }
 
@@ -91,6 +93,12 @@ void CorvelApplication::ActivateFromSecondInstance() {
     } else if (mMainWindowShown) {
         ShowMainWindow();
     }
+}
+
+void CorvelApplication::ShowMainWindow() {
+    MainWindow* window = MainWindow::GetInstance();
+    window->show();
+    BringWindowToFront(window);
 }
 
 QString CorvelApplication::configXmlPath() {

@@ -26,6 +26,8 @@ public:
     void ShowLoginErrorAlert(const QString& message, bool showPortalButton) override;
 
     void ActivateFromSecondInstance() override;
+    // Makes the main window on first use, shows it and brings it to the front.
+    void ShowMainWindow() override;
 
     // The partner device before sign-in: reads the partner's ID, waits for the daemon to
     // have made config.xml (up to 30 looks, PauseBetweenChecks apart) and adds the partner

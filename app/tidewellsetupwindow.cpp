@@ -4,9 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 #include "app/partnerconfig.h"
@@ -18,6 +16,7 @@
 #include "ui/common/folderchooser.h"
 #include "ui/common/imagestore.h"
 #include "ui/common/okcancelbutton.h"
+#include "ui/main/mainpictures.h"
 
 namespace {
 
@@ -27,75 +26,6 @@ constexpr int kArtworkHeight = 88;
 
 const QString kDefaultFolderName = QStringLiteral("Tidewell-delivery");
 const QString kChooserTitle = QStringLiteral("Select or create Tidewell folder");
-
-struct ArtworkColours {
-    QColor top;
-    QColor bottom;
-    QColor wave;
-    QColor foam;
-    QColor text;
-    QColor subtitle;
-};
-
-// The partner's banner: a sea of two waves under the partner's name.
-void drawArtwork(QPainter& painter, const QSize& size, const ArtworkColours& colours) {
-    QLinearGradient sky(0, 0, 0, size.height());
-    sky.setColorAt(0, colours.top);
-    sky.setColorAt(1, colours.bottom);
-    painter.fillRect(QRect(QPoint(0, 0), size), sky);
-
-    const qreal w = size.width();
-    const qreal h = size.height();
-    for (int layer = 0; layer < 2; ++layer) {
-        const qreal base = h * (layer == 0 ? 0.62 : 0.74);
-        const qreal swell = layer == 0 ? 9 : 6;
-        QPainterPath wave(QPointF(0, base));
-        for (int crest = 0; crest < 6; ++crest) {
-            const qreal x = w * crest / 6;
-            wave.cubicTo(x + w / 24, base - swell, x + w / 8, base + swell, x + w / 6, base);
-        }
-        wave.lineTo(w, h);
-        wave.lineTo(0, h);
-        wave.closeSubpath();
-        QColor fill = layer == 0 ? colours.foam : colours.wave;
-        painter.fillPath(wave, fill);
-    }
-
-    QFont title = painter.font();
-    title.setPixelSize(30);
-    title.setBold(true);
-    title.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-    painter.setFont(title);
-    painter.setPen(colours.text);
-    painter.drawText(QRectF(24, 8, w - 48, 38), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Tidewell"));
-    QFont subtitle = painter.font();
-    subtitle.setPixelSize(12);
-    subtitle.setBold(false);
-    subtitle.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    painter.setFont(subtitle);
-    painter.setPen(colours.subtitle);
-    painter.drawText(QRectF(26, 42, w - 48, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Delivery folder"));
-}
-
-QPixmap artwork(const QString& name) {
-    if (!ImageStore::Contains(name)) {
-        const bool dark = name == TidewellSetupWindow::ArtworkName(true);
-        const ArtworkColours colours =
-            dark ? ArtworkColours{QColor(0x0c, 0x1d, 0x2b), QColor(0x14, 0x34, 0x4a),
-                                  QColor(0x1f, 0x8a, 0x9e), QColor(0x2f, 0x5f, 0x78),
-                                  QColor(0xf2, 0xf7, 0xf9), QColor(0x9c, 0xc4, 0xd2)}
-                 : ArtworkColours{QColor(0xe9, 0xf6, 0xf9), QColor(0xcd, 0xe9, 0xf0),
-                                  QColor(0x1b, 0x86, 0x9c), QColor(0x8f, 0xcb, 0xd8),
-                                  QColor(0x0b, 0x3a, 0x4e), QColor(0x3d, 0x6f, 0x82)};
-        ImageStore::Register(name, QSize(kWidth, kArtworkHeight),
-                             [colours](QPainter& painter, const QSize& size) {
-                                 drawArtwork(painter, size, colours);
-                             });
-    }
-    return ImageStore::Picture(name);
-}
 
 QLabel* makeLabel(QWidget* window, const QString& name, const QString& text, const QRect& frame) {
     auto* label = new QLabel(text, window);
@@ -190,7 +120,7 @@ void TidewellSetupWindow::showEvent(QShowEvent* event) {
 void TidewellSetupWindow::Canvas1_Open() {
     const App* app = App::instance();
     mArtworkName = ArtworkName(app ? app->InDarkMode : false);
-    mCanvas1->setPixmap(artwork(mArtworkName));
+    mCanvas1->setPixmap(MainWindowPicture(mArtworkName));
 }
 
 void TidewellSetupWindow::selectFolderButton_Action() {

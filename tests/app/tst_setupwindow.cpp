@@ -10,6 +10,7 @@
 #include "platform/userfolders.h"
 #include "tests/app/apptestsupport.h"
 #include "tests/config/servicetestsupport.h"
+#include "tests/support/darkpalette.h"
 #include "tests/support/recordingfolderchooser.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
@@ -43,18 +44,6 @@ void pressOK(TidewellSetupWindow& window) {
 
 void pressCancel(TidewellSetupWindow& window) {
     window.findChild<OKCancelButton*>()->RightButton()->click();
-}
-
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    palette.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));
-    return palette;
 }
 
 }  // namespace
@@ -139,7 +128,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.ArtworkShown(), QStringLiteral("mainwindowtidewelllt"));
 
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(TestSupport::DarkPalette());
         QVERIFY(corvelApp->InDarkMode);
         QCOMPARE(window.ArtworkShown(), QStringLiteral("mainwindowtidewelldk"));
         QTRY_COMPARE(window.palette().color(QPalette::Window), QColor(0x2b, 0x2b, 0x2b));
