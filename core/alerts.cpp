@@ -12,6 +12,14 @@ int QuestionWindowHeight(const QString& message) {
     return characters < kShortQuestionLength ? kQuestionWindowShortHeight : kQuestionWindowHeight;
 }
 
+bool AlertPresenter::ShowExplainedQuestion(const QString& message, const QString& explanation,
+                                           const QString& actionText, const QString& cancelText,
+                                           AlertType type) {
+    const QString text =
+        explanation.isEmpty() ? message : message + QStringLiteral("\n\n") + explanation;
+    return ShowQuestion(text, actionText, cancelText, type);
+}
+
 void AlertBox(const QString& message, AlertType type) {
     App* app = App::instance();
     if (!app) {

@@ -38,6 +38,12 @@ public:
     // The button texts arrive final (never empty); true when the action button answered.
     virtual bool ShowQuestion(const QString& message, const QString& actionText,
                               const QString& cancelText, AlertType type) = 0;
+    // A question whose message is followed by a line that explains it (the failure behind
+    // a retry question, say). By default both go into the question's text, a blank line
+    // between them; an empty explanation leaves the message alone.
+    virtual bool ShowExplainedQuestion(const QString& message, const QString& explanation,
+                                       const QString& actionText, const QString& cancelText,
+                                       AlertType type);
     // The report of an unhandled exception, read-only; true when the user chose to send it.
     virtual bool ShowExceptionReport(const QString& report, const QString& actionText,
                                      const QString& cancelText) = 0;

@@ -23,6 +23,10 @@ public:
 
     const char* what() const noexcept override { return mWhat.constData(); }
 
+protected:
+    // For failures that name where they were raised: the entry goes after the frames.
+    void AppendToStack(const QString& entry) { mStack << entry; }
+
 private:
     qint64 mErrorNumber;
     QString mMessage;

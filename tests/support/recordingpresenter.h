@@ -29,8 +29,9 @@ public:
         QString actionText;
         QString cancelText;  // empty for an alert, which has only its OK button
         Corvel::AlertType type;
-        int height;   // of the window, in points
-        bool answer;  // what the presenter answered; false for an alert
+        int height;                // of the window, in points
+        bool answer;               // what the presenter answered; false for an alert
+        QString explanation = {};  // the line below an explained question's message
     };
 
     RecordingPresenter() : mPrevious(corvelApp->SetAlertPresenter(this)) {}
@@ -65,6 +66,20 @@ public:
                        type,
                        Corvel::QuestionWindowHeight(message),
                        nextAnswer()});
+    }
+
+    bool ShowExplainedQuestion(const QString& message, const QString& explanation,
+                               const QString& actionText, const QString& cancelText,
+                               Corvel::AlertType type) override {
+        return record({Kind::Question,
+                       {},
+                       message,
+                       actionText,
+                       cancelText,
+                       type,
+                       Corvel::QuestionWindowHeight(message),
+                       nextAnswer(),
+                       explanation});
     }
 
     bool ShowExceptionReport(const QString& report, const QString& actionText,
