@@ -107,6 +107,14 @@ bool App::isClosing() {
     return app && app->IsClosing;
 }
 
+void App::ZaziCheckForUpdates() {}
+
+bool App::loadUpdateConfig() {
+    return false;
+}
+
+void App::ZaziShowUpdateResults() {}
+
 void App::initLogging() {
     logging = Corvel::Logger::GetInstance();
 }
@@ -283,6 +291,7 @@ bool App::Event_CancelClose() {
 }
 
 void App::Event_Close() {
+    // The last holder of a pending installation lets go here, which starts its script.
     UpdateInitiater.reset();
     if (traceLogFile && mTraceFile) {
         traceLogFile->flush();
@@ -391,6 +400,15 @@ bool App::ShowQuestion(const QString& message, const QString& actionText, const 
     return presenterOf(mAlertPresenter)
         .ShowQuestion(message, actionText.isEmpty() ? Corvel::kOk() : actionText,
                       cancelText.isEmpty() ? Corvel::kCancelLS() : cancelText, type);
+}
+
+bool App::ShowExplainedQuestion(const QString& message, const QString& explanation,
+                                const QString& actionText, const QString& cancelText,
+                                Corvel::AlertType type) {
+    return presenterOf(mAlertPresenter)
+        .ShowExplainedQuestion(message, explanation,
+                               actionText.isEmpty() ? Corvel::kOk() : actionText,
+                               cancelText.isEmpty() ? Corvel::kCancelLS() : cancelText, type);
 }
 
 void App::ShowStop(const QString& message) {

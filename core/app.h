@@ -4,12 +4,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QTextStream>
 #include <QUrl>
 #include <QVariantMap>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "core/alerts.h"
 #include "core/logger.h"
@@ -120,8 +122,10 @@ public:
 
     // The updater's state: its settings, the running check, the pending install (released
     // at close, which starts the replacement script when one is pending), diagnostics, and
-    // the folder of its preferences.
-    QVariantMap updateConfig;
+    // the folder of its preferences. updateConfig holds the entries of updateconfig.txt once
+    // loaded (once per run); none until then. zaziDebug shows the updater's diagnostic texts
+    // in message boxes; nothing sets it.
+    std::optional<QMap<QString, QString>> updateConfig;
     std::shared_ptr<Zazi::UpdateChecker> updater;
     std::shared_ptr<Zazi::UpdateInitiater> UpdateInitiater;
     bool zaziDebug = false;
@@ -189,6 +193,14 @@ public:
     bool ClaimSingleInstance();
     // A later start asked this client to come to the front: its modal window comes forward.
     virtual void ActivateFromSecondInstance();
+
+    // The updater's entry points. Nothing in this build starts a check: they serve a menu
+    // item or a start-up step, and App's own versions do nothing (the application shell
+    // fills them in).
+    virtual void ZaziCheckForUpdates();
+    // True when updateConfig holds the file's entries.
+    virtual bool loadUpdateConfig();
+    virtual void ZaziShowUpdateResults();
 
     void initLogging();
     void Log(const QString& message, Corvel::LogLevels level);
@@ -259,6 +271,10 @@ public:
     virtual void ShowInfo(const QString& message);
     virtual bool ShowQuestion(const QString& message, const QString& actionText,
                               const QString& cancelText, Corvel::AlertType type);
+    // A question with a line below the message that explains it.
+    virtual bool ShowExplainedQuestion(const QString& message, const QString& explanation,
+                                       const QString& actionText, const QString& cancelText,
+                                       Corvel::AlertType type);
     virtual void ShowStop(const QString& message);
     virtual void ShowWarning(const QString& message);
 
