@@ -22,6 +22,7 @@
 #include "ui/lists/activitytracker.h"
 #include "ui/lists/activitywindow.h"
 #include "ui/main/mainwindow.h"
+#include "updater/checkentry.h"
 
 CorvelApplication::CorvelApplication(int& argc, char** argv)
     : App(argc, argv),
@@ -168,4 +169,16 @@ void CorvelApplication::ShowLoginErrorAlert(const QString& message, bool showPor
         LoginErrorWindow window(Corvel::AlertType::Stop, message, showPortalButton);
         window.exec();
     });
+}
+
+void CorvelApplication::ZaziCheckForUpdates() {
+    Zazi::CheckForUpdates(*this);
+}
+
+bool CorvelApplication::loadUpdateConfig() {
+    return Zazi::LoadUpdateConfig(*this);
+}
+
+void CorvelApplication::ZaziShowUpdateResults() {
+    Zazi::ShowUpdateResults(*this, Zazi::CommandLine());
 }

@@ -83,6 +83,10 @@ public:
     void PauseOrResumeFolder(const QString& folderID, bool paused) override;
     void updateDeviceStatusAppWide(const QString& deviceID, const QString& status) override;
 
+    void ZaziCheckForUpdates() override;
+    bool loadUpdateConfig() override;
+    void ZaziShowUpdateResults() override;
+
 private:
     void bindMenuHandlers();
     QString configXmlPath();
