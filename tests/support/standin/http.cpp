@@ -52,6 +52,18 @@ QByteArray ReasonPhrase(int status) {
             return "Accepted";
         case 204:
             return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 401:
+            return "Unauthorized";
         case 400:
             return "Bad Request";
         case 403:
@@ -158,10 +170,12 @@ void HttpConnection::parseNext() {
     mCloseAfterReply =
         connection == "close" || (requestLine[2] == "HTTP/1.0" && connection != "keep-alive");
     mAwaitingReply = true;
+    mHeadRequest = request.method == "HEAD";
     mHandler(this, request);
 }
 
-void HttpConnection::reply(int status, const QByteArray& body, const QByteArray& contentType) {
+void HttpConnection::reply(int status, const QByteArray& body, const QByteArray& contentType,
+                           const QList<std::pair<QByteArray, QByteArray>>& extraHeaders) {
     if (!mAwaitingReply || mClosing) {
         return;
     }
@@ -169,9 +183,12 @@ void HttpConnection::reply(int status, const QByteArray& body, const QByteArray&
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) +
                       "\r\nContent-Type: " + contentType +
                       "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                      (mCloseAfterReply ? "\r\nConnection: close" : "\r\nConnection: keep-alive") +
-                      "\r\n\r\n";
-    mSocket->write(head + body);
+                      (mCloseAfterReply ? "\r\nConnection: close" : "\r\nConnection: keep-alive");
+    for (const auto& [name, value] : extraHeaders) {
+        head += "\r\n" + name + ": " + value;
+    }
+    head += "\r\n\r\n";
+    mSocket->write(mHeadRequest ? head : head + body);
     // Hand the bytes to the system now: a process that quits right after an answer (the
     // shutdown) must not take the answer down with it.
     mSocket->flush();
@@ -201,6 +218,7 @@ void HttpConnection::markClosed() {
 
 void HttpConnection::fail(int status, const QByteArray& text) {
     mAwaitingReply = true;
+    mHeadRequest = false;
     mCloseAfterReply = true;
     reply(status, text, "text/plain; charset=utf-8");
 }

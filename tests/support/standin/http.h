@@ -20,9 +20,11 @@ public:
 
     HttpConnection(QTcpSocket* socket, RequestHandler handler, QObject* parent = nullptr);
 
-    // Sends the answer to the request in hand, always with Content-Length.
+    // Sends the answer to the request in hand, always with Content-Length, and the extra
+    // headers as given. The answer to a HEAD request carries no body.
     void reply(int status, const QByteArray& body,
-               const QByteArray& contentType = QByteArrayLiteral("application/json"));
+               const QByteArray& contentType = QByteArrayLiteral("application/json"),
+               const QList<std::pair<QByteArray, QByteArray>>& extraHeaders = {});
     // Closes the connection without any answer to the request in hand.
     void drop();
 
@@ -41,6 +43,7 @@ private:
     RequestHandler mHandler;
     QByteArray mBuffer;
     bool mAwaitingReply = false;
+    bool mHeadRequest = false;
     bool mCloseAfterReply = false;
     bool mClosing = false;
     bool mClosedSignalled = false;

@@ -1,0 +1,290 @@
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/exceptions.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testmain.h"
+#include "tests/support/updateserver/zipmaker.h"
+#include "updater/fileutils.h"
+#include "updater/zipshell.h"
+
+using UpdateServer::ZipEntry;
+using Zazi::ZipShell;
+
+namespace {
+
+// Every path below the folder, relative, sorted; folders end in "/".
+QStringList Listing(const QString& folder) {
+    QStringList paths;
+    const QDir root(folder);
+    std::function<void(const QString&)> walk = [&](const QString& path) {
+        for (const QFileInfo& entry : QDir(path).entryInfoList(
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const bool folderEntry = entry.isDir() && !entry.isSymLink();
+            paths << root.relativeFilePath(entry.filePath()) +
+                         QLatin1String(folderEntry ? "/" : "");
+            if (folderEntry) {
+                walk(entry.filePath());
+            }
+        }
+    };
+    walk(folder);
+    paths.sort();
+    return paths;
+}
+
+QList<ZipEntry> GoodArchive() {
+    return {{"corvel/", {}, ZipEntry::Kind::Folder, 0755},
+            {"corvel/corvel", "#!/bin/sh\n", ZipEntry::Kind::File, 06755},
+            {"corvel/lib/libx.so", "elf", ZipEntry::Kind::File, 0644},
+            {"corvel/readme.txt", "hello", ZipEntry::Kind::File, 0644}};
+}
+
+}  // namespace
+
+// The updater's file utilities and the unpacking of update archives.
+class TestFiles : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir mRoot;
+
+    QString path(const QString& name) const { return mRoot.filePath(name); }
+
+private slots:
+    void deleteRecursive() {
+        const QString tree = path(QStringLiteral("tree"));
+        QVERIFY(QDir().mkpath(tree + QStringLiteral("/a/b/c")));
+        QVERIFY(TestSupport::WriteFile(tree + QStringLiteral("/a/b/c/deep"), "x"));
+        QVERIFY(TestSupport::WriteFile(tree + QStringLiteral("/top"), "x"));
+        const QString outside = path(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(TestSupport::WriteFile(outside + QStringLiteral("/kept"), "x"));
+        QVERIFY(QFile::link(outside, tree + QStringLiteral("/a/link")));
+        Zazi::DeleteRecursive(tree);
+        QVERIFY(!QFileInfo::exists(tree));
+        // The link went, not what it pointed at.
+        QCOMPARE(Listing(outside), QStringList{QStringLiteral("kept")});
+
+        Zazi::DeleteRecursive(QString());
+        Zazi::DeleteRecursive(path(QStringLiteral("missing")));
+        const QString locked = path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        Zazi::DeleteRecursive(locked);
+        if (::geteuid() != 0) {  // root may write anywhere
+            QVERIFY(QFileInfo::exists(locked));
+        }
+        QFile::setPermissions(
+            locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void deleteDSStore() {
+        const QString tree = path(QStringLiteral("ds"));
+        QVERIFY(QDir().mkpath(tree + QStringLiteral("/a/b/.DS_Store")));
+        for (const char* name :
+             {"/.DS_Store", "/a/.ds_store", "/a/b/.DS_Store/.DS_STORE", "/a/keep"}) {
+            QVERIFY(TestSupport::WriteFile(tree + QString::fromLatin1(name), "x"));
+        }
+        Zazi::DeleteDSStoreRecursive(tree);
+        QCOMPARE(Listing(tree), (QStringList{"a/", "a/b/", "a/b/.DS_Store/", "a/keep"}));
+        Zazi::DeleteDSStoreRecursive(QString());
+    }
+
+    void temporaryFolders() {
+        const QString first = Zazi::GetTemporaryFolder();
+        const QString second = Zazi::GetTemporaryFolder();
+        QVERIFY(first != second);
+        for (const QString& folder : {first, second}) {
+            QVERIFY(QFileInfo(folder).isDir());
+            QVERIFY(QDir(folder).isEmpty());
+            QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+    }
+
+    void hashes_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("small") << QByteArray("hello");
+        QTest::newRow("three pieces") << QByteArray(2500000, 'q');
+    }
+    void hashes() {
+        QFETCH(QByteArray, content);
+        const QString file = path(QStringLiteral("hashed"));
+        QVERIFY(TestSupport::WriteFile(file, content));
+        QCOMPARE(Zazi::HashOfFile(file),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()));
+    }
+
+    void hashOfNothing() {
+        QCOMPARE(Zazi::HashOfFile(QString()), QString());
+        QCOMPARE(Zazi::HashOfFile(path(QStringLiteral("missing"))), QString());
+        QCOMPARE(Zazi::HashOfFile(mRoot.path()), QString());
+        const QString unreadable = path(QStringLiteral("unreadable"));
+        QVERIFY(TestSupport::WriteFile(unreadable, "x"));
+        QVERIFY(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+        if (::geteuid() != 0) {
+            QCOMPARE(Zazi::HashOfFile(unreadable), QString());
+        }
+    }
+
+    void unpack_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("inside Decompress") << 0;
+        QTest::newRow("entry by entry") << 1;
+    }
+    void unpack() {
+        QFETCH(int, mode);
+        const QString zip = path(QStringLiteral("good%1.zip").arg(mode));
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        const QString destination = path(QStringLiteral("unpacked%1").arg(mode));
+        QVERIFY(QDir().mkpath(destination + QStringLiteral("/corvel")));
+        QVERIFY(TestSupport::WriteFile(destination + QStringLiteral("/corvel/readme.txt"), "old"));
+        QVERIFY(TestSupport::WriteFile(destination + QStringLiteral("/other"), "stays"));
+
+        ZipShell shell(mode);
+        QSignalSpy completed(&shell, &ZipShell::DecompressCompleted);
+        QSignalSpy failed(&shell, &ZipShell::Error);
+        shell.Decompress(zip, destination);
+        if (mode == 1) {
+            QVERIFY(shell.IsRunning());
+            QCOMPARE(shell.CurrentOperation(), ZipShell::Operation::Decompressing);
+            QCOMPARE(completed.count(), 0);  // reports after Decompress returned
+            QVERIFY(completed.wait());
+            QCOMPARE(completed.constFirst().at(0).toString(), zip);
+            QCOMPARE(completed.constFirst().at(1).toString(), destination);
+        } else {
+            QCOMPARE(completed.count(), 0);
+        }
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!shell.IsRunning());
+        QCOMPARE(shell.ResultFolderItem, QString());
+        QCOMPARE(shell.ZipFile, QString());
+        QCOMPARE(Listing(destination),
+                 (QStringList{"corvel/", "corvel/corvel", "corvel/lib/", "corvel/lib/libx.so",
+                              "corvel/readme.txt", "other"}));
+        QCOMPARE(TestSupport::ReadFile(destination + QStringLiteral("/corvel/readme.txt")),
+                 QByteArray("hello"));
+        // Permission bits are kept, set-ID bits are not.
+        QCOMPARE(QFileInfo(destination + QStringLiteral("/corvel/corvel")).permissions() &
+                     QFileDevice::ExeOwner,
+                 QFileDevice::ExeOwner);
+        struct stat status {};
+        QCOMPARE(
+            ::stat(QFile::encodeName(destination + QStringLiteral("/corvel/corvel")).constData(),
+                   &status),
+            0);
+        QCOMPARE(status.st_mode & (S_ISUID | S_ISGID), 0u);
+    }
+
+    void unpackBesideTheArchive() {
+        const QString folder = path(QStringLiteral("beside"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString zip = folder + QStringLiteral("/u.zip");
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        ZipShell shell(1);
+        QSignalSpy completed(&shell, &ZipShell::DecompressCompleted);
+        shell.Decompress(zip, QString());
+        QVERIFY(completed.wait());
+        QCOMPARE(completed.constFirst().at(1).toString(), folder);
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/corvel/readme.txt")));
+    }
+
+    void closeStopsBetweenEntries() {
+        const QString zip = path(QStringLiteral("closed.zip"));
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        ZipShell shell(1);
+        QSignalSpy completed(&shell, &ZipShell::DecompressCompleted);
+        QSignalSpy failed(&shell, &ZipShell::Error);
+        shell.Decompress(zip, path(QStringLiteral("closed")));
+        shell.Close();
+        QVERIFY(!shell.IsRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(completed.count() + failed.count(), 0);
+        QCOMPARE(shell.CurrentOperation(), ZipShell::Operation::Idle);
+    }
+
+    void hostileArchives_data() {
+        QTest::addColumn<QList<ZipEntry>>("entries");
+        const ZipEntry fine{"fine.txt", "x"};
+        QTest::newRow("absolute") << QList<ZipEntry>{fine, {"/tmp/zazi-evil", "x"}};
+        QTest::newRow("dot dot") << QList<ZipEntry>{fine, {"../evil", "x"}};
+        QTest::newRow("dot dot inside") << QList<ZipEntry>{fine, {"a/../../evil", "x"}};
+        QTest::newRow("symbolic link")
+            << QList<ZipEntry>{fine, {"link", "/etc", ZipEntry::Kind::SymbolicLink}};
+    }
+    void hostileArchives() {
+        QFETCH(QList<ZipEntry>, entries);
+        const QString zip = path(QStringLiteral("hostile.zip"));
+        QFile::remove(zip);
+        QVERIFY(UpdateServer::WriteZip(zip, entries));
+        for (const int mode : {0, 1}) {
+            const QString destination = path(QStringLiteral("hostile%1").arg(mode));
+            ZipShell shell(mode);
+            QSignalSpy completed(&shell, &ZipShell::DecompressCompleted);
+            QSignalSpy failed(&shell, &ZipShell::Error);
+            shell.Decompress(zip, destination);
+            QTRY_COMPARE(failed.count(), 1);
+            QCOMPARE(completed.count(), 0);
+            QVERIFY(!QFileInfo::exists(destination));
+        }
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/zazi-evil")));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("evil"))));
+    }
+
+    void brokenArchives() {
+        const QString notZip = path(QStringLiteral("not.zip"));
+        QVERIFY(TestSupport::WriteFile(notZip, "no archive"));
+        ZipShell shell(1);
+        QSignalSpy failed(&shell, &ZipShell::Error);
+        shell.Decompress(notZip, path(QStringLiteral("nowhere")));
+        QVERIFY(failed.wait());
+        shell.Decompress(path(QStringLiteral("absent.zip")), path(QStringLiteral("nowhere")));
+        QVERIFY(failed.wait());
+        // A destination whose parent is missing is not made.
+        const QString zip = path(QStringLiteral("parentless.zip"));
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        shell.Decompress(zip, path(QStringLiteral("no/parent")));
+        QVERIFY(failed.wait());
+        QVERIFY_THROWS_EXCEPTION(Corvel::NilObjectException,
+                                 shell.Decompress(QString(), QString()));
+    }
+
+    void handlerFailureIsAnError() {
+        const QString zip = path(QStringLiteral("handler.zip"));
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        ZipShell shell(1);
+        QSignalSpy failed(&shell, &ZipShell::Error);
+        connect(&shell, &ZipShell::DecompressCompleted, this,
+                [] { throw Corvel::IOException(QStringLiteral("handler failed")); });
+        shell.Decompress(zip, path(QStringLiteral("handler")));
+        QVERIFY(failed.wait());
+        QCOMPARE(shell.ZipFile, zip);  // kept on this road
+    }
+
+    void compressNamesOnly() {
+        ZipShell shell;
+        const QString source = path(QStringLiteral("src"));
+        shell.Compress(source, QString());
+        QCOMPARE(shell.ResultFolderItem, source + QStringLiteral(".zip"));
+        shell.Compress(source, mRoot.path() + QStringLiteral("/"));
+        QCOMPARE(QDir::cleanPath(shell.ResultFolderItem), source + QStringLiteral(".zip"));
+        shell.Compress(source, path(QStringLiteral("given.zip")));
+        QCOMPARE(shell.ResultFolderItem, path(QStringLiteral("given.zip")));
+        QVERIFY(!QFileInfo::exists(source + QStringLiteral(".zip")));
+        QCOMPARE(shell.ContentsOf(source), QString());
+    }
+};
+
+CORVEL_TEST_MAIN(TestFiles)
+#include "tst_files.moc"
