@@ -58,16 +58,10 @@ public:
 
     bool ShowQuestion(const QString& message, const QString& actionText, const QString& cancelText,
                       Corvel::AlertType type) override {
-        return record({Kind::Question,
-                       {},
-                       message,
-                       actionText,
-                       cancelText,
-                       type,
-                       Corvel::QuestionWindowHeight(message),
-                       nextAnswer()});
+        return ShowExplainedQuestion(message, {}, actionText, cancelText, type);
     }
 
+    // Recorded apart from the message, so tests compare each line as it is.
     bool ShowExplainedQuestion(const QString& message, const QString& explanation,
                                const QString& actionText, const QString& cancelText,
                                Corvel::AlertType type) override {
