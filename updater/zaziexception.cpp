@@ -10,18 +10,21 @@ ZaziException::ZaziException(const QString& message, const QString& location)
 }
 
 QString ZaziException::kErrorCantFindLibsFolder(const QString& language) {
-    return ZaziLocale::Text("ZaziException.kErrorCantFindLibsFolder",
-                            "Can’t locate this applications Libs folder.", language);
+    //% "Can’t locate this applications Libs folder."
+    return ZaziLocale::Text(QT_TRID_NOOP("ZaziException.kErrorCantFindLibsFolder"),
+                            u"Can’t locate this applications Libs folder.", language);
 }
 
 QString ZaziException::kErrorImproperFunction(const QString& language) {
-    return ZaziLocale::Text("ZaziException.kErrorImproperFunction",
-                            "This function cannot be used on this platform.", language);
+    //% "This function cannot be used on this platform."
+    return ZaziLocale::Text(QT_TRID_NOOP("ZaziException.kErrorImproperFunction"),
+                            u"This function cannot be used on this platform.", language);
 }
 
 QString ZaziException::kErrorMissingUpdateURL(const QString& language) {
-    return ZaziLocale::Text("ZaziException.kErrorMissingUpdateURL", "The update URL is missing.",
-                            language);
+    //% "The update URL is missing."
+    return ZaziLocale::Text(QT_TRID_NOOP("ZaziException.kErrorMissingUpdateURL"),
+                            u"The update URL is missing.", language);
 }
 
 }  // namespace Zazi
