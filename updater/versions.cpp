@@ -58,8 +58,9 @@ QString VersionStringFor(qint64 major, qint64 minor, qint64 bug, qint64 stage, q
 }
 
 QString AppVersionString() {
-    return VersionStringFor(App::MajorVersion, App::MinorVersion, App::BugVersion, App::StageCode,
-                            App::NonReleaseVersion);
+    const App* app = corvelApp;
+    return VersionStringFor(App::MajorVersion, App::MinorVersion, App::BugVersion,
+                            app ? app->StageCode : App::Final, App::NonReleaseVersion);
 }
 
 }  // namespace Zazi
