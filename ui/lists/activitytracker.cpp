@@ -4,6 +4,7 @@
 #include "core/appsingleton.h"
 #include "core/exceptions.h"
 #include "core/extensions.h"
+#include "polling/errors.h"
 #include "polling/events.h"
 #include "ui/lists/activitylistcontroller.h"
 
@@ -36,6 +37,7 @@ ActivityTracker::ActivityTracker() {
         app->logging->RegisterObserver(this);
     }
     Corvel::Events::GetInstance()->RegisterObserver(this);
+    Corvel::Errors::GetInstance()->RegisterObserver(this);
     // Rejected events come through Events; this registration is never called.
     Corvel::RejectedEvents::GetInstance()->RegisterObserver(this);
 }

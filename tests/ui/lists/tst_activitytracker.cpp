@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "core/formatting.h"
+#include "polling/errors.h"
 #include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 #include "tests/support/tracelog.h"
@@ -168,6 +169,15 @@ private slots:
         QVERIFY(std::static_pointer_cast<ActivityListItem>(rows.at(2))->Time().isNull());
         QCOMPARE(TestSupport::TraceLog::Lines(),
                  QStringList{"ActivityTracker.ParseErrors: 2: A daemon error is not a dictionary"});
+    }
+
+    // The daemon's errors reach the tracker from the errors poll without anybody wiring them.
+    void errorsPollerReachesTracker() {
+        ActivityTracker::GetInstance();
+        Errors::GetInstance()->NotifyObservers(
+            {{QStringLiteral("errors"),
+              QVariantList{QVariantMap{{QStringLiteral("message"), "folder path missing"}}}}});
+        QCOMPARE(RowTextsSinceStart(), QStringList{"Error: folder path missing"});
     }
 
     void logEntries_data() {
