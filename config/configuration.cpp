@@ -65,6 +65,8 @@ struct Configuration::Model {
     qint64 version = kVersionWhenMissing;
     QList<std::shared_ptr<Folder>> folders;
     QHash<QString, std::shared_ptr<Folder>> foldersLookup;
+    // The configuration's drives and those of volumes met for the first time.
+    QList<std::shared_ptr<Drive>> drives;
     QList<std::shared_ptr<Device>> devices;
     QHash<QString, std::shared_ptr<Device>> devicesLookup;
     bool partnerAppended = false;
@@ -121,6 +123,7 @@ void Configuration::ParseGetRequest(qint64 status, const QByteArray& content) {
     // A section the document lacks keeps what the last reading had.
     model.gui = gui;
     model.options = options;
+    model.drives = drives;
     try {
         try {
             DecodeReplyText(content);
@@ -189,7 +192,8 @@ void Configuration::readDocument(const QByteArray& content, Model& model) const 
 void Configuration::AppendFolders(const QVariantList& array, Model& model) const {
     model.folders.reserve(array.size());
     for (const QVariant& element : array) {
-        auto folder = std::make_shared<Folder>(Json::ReadObject(element, kFoldersKey));
+        auto folder =
+            std::make_shared<Folder>(Json::ReadObject(element, kFoldersKey), model.drives);
         model.foldersLookup.insert(folder->id, folder);
         model.folders.append(std::move(folder));
     }
@@ -238,6 +242,7 @@ void Configuration::install(Model&& model) {
     version = model.version;
     folders = std::move(model.folders);
     foldersLookupDict = std::move(model.foldersLookup);
+    drives = std::move(model.drives);
     devices = std::move(model.devices);
     devicesLookupDict = std::move(model.devicesLookup);
     gui = std::move(model.gui);

@@ -61,7 +61,8 @@ public:
     // daemon knows only one device (that one has no lookup entry).
     QList<std::shared_ptr<Device>> devices;
     // One per volume that holds a configured folder, in the order the volumes were met;
-    // never emptied, so the disk status keeps its figures across readings.
+    // never emptied, so the disk status keeps its figures across readings. A reading adds
+    // the drives of new volumes only once all of it could be read.
     QList<std::shared_ptr<Drive>> drives;
     QList<std::shared_ptr<Folder>> folders;
     // Absent until a reading holds the section.

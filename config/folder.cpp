@@ -16,26 +16,40 @@ bool sameDevice(const QString& first, const QString& second) {
     return first.compare(second, Qt::CaseInsensitive) == 0;
 }
 
+std::optional<Platform::Volume> volumeOfFolder(const QString& folderPath) {
+    QString error;
+    std::optional<Platform::Volume> volume = Platform::VolumeOf(folderPath, &error);
+    if (!error.isEmpty()) {
+        Trace(QStringLiteral("ERROR: ") + error + QStringLiteral(" in Corvel.Folder.SetDrive"));
+        return std::nullopt;
+    }
+    return volume;
+}
+
 }  // namespace
 
 Folder::Folder(const QVariantMap& dict) {
-    read(dict, /*attachDrive=*/true);
+    read(dict, [this] { SetDrive(path); });
+}
+
+Folder::Folder(const QVariantMap& dict, QList<std::shared_ptr<Drive>>& drives) {
+    read(dict, [this, &drives] { SetDrive(path, drives); });
 }
 
 std::shared_ptr<Folder> Folder::MakeFolderFromDictionary(const QVariantMap& dict) {
     auto folder = std::make_shared<Folder>();
-    folder->read(dict, /*attachDrive=*/false);
+    folder->read(dict, {});
     return folder;
 }
 
-void Folder::read(const QVariantMap& dict, bool attachDrive) {
+void Folder::read(const QVariantMap& dict, const std::function<void()>& attachDrive) {
     DictReader reader(dict);
     id = reader.Text(QStringLiteral("id"));
     label = reader.Text(QStringLiteral("label"), id);
     filesystemType = reader.Text(QStringLiteral("filesystemType"), QStringLiteral("basic"));
     path = reader.Text(QStringLiteral("path"));
     if (attachDrive && !path.isEmpty()) {
-        SetDrive(path);
+        attachDrive();
     }
     type = reader.Text(QStringLiteral("type"), QStringLiteral("readwrite"));
     rescanIntervalS = reader.Integer(QStringLiteral("rescanIntervalS"), 60);
@@ -199,12 +213,7 @@ void Folder::RemoveDevice(const QString& deviceID) {
 }
 
 void Folder::SetDrive(const QString& folderPath) {
-    QString error;
-    const std::optional<Platform::Volume> volume = Platform::VolumeOf(folderPath, &error);
-    if (!error.isEmpty()) {
-        Trace(QStringLiteral("ERROR: ") + error + QStringLiteral(" in Corvel.Folder.SetDrive"));
-        return;
-    }
+    const std::optional<Platform::Volume> volume = volumeOfFolder(folderPath);
     if (!volume) {
         return;
     }
@@ -212,9 +221,18 @@ void Folder::SetDrive(const QString& folderPath) {
     if (!app || !app->config) {
         throw NilObjectException(QStringLiteral("There is no configuration to hold the drive"));
     }
-    QList<std::shared_ptr<Drive>>& drives = app->config->drives;
+    attachDriveOf(*volume, app->config->drives);
+}
+
+void Folder::SetDrive(const QString& folderPath, QList<std::shared_ptr<Drive>>& drives) {
+    if (const std::optional<Platform::Volume> volume = volumeOfFolder(folderPath)) {
+        attachDriveOf(*volume, drives);
+    }
+}
+
+void Folder::attachDriveOf(const Platform::Volume& volume, QList<std::shared_ptr<Drive>>& drives) {
     for (const std::shared_ptr<Drive>& known : std::as_const(drives)) {
-        if (Platform::SamePath(known->path, volume->rootPath)) {
+        if (Platform::SamePath(known->path, volume.rootPath)) {
             drive = known;
             return;
         }
@@ -222,7 +240,7 @@ void Folder::SetDrive(const QString& folderPath) {
     if (drive) {
         return;
     }
-    drive = std::make_shared<Drive>(*volume);
+    drive = std::make_shared<Drive>(volume);
     drives.append(drive);
 }
 

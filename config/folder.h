@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,8 +22,12 @@ public:
     // versioning or drive. GetDict and GetText need the minimum and the versioning.
     Folder() = default;
     // Reads a folder object of the daemon's configuration and attaches the drive of its
-    // path. A value of the wrong kind throws; a drive added before that stays added.
+    // path from the configuration's drives. A value of the wrong kind throws; a drive
+    // added before that stays added.
     explicit Folder(const QVariantMap& dict);
+    // The same, finding or adding the drive in the given list: a reading collects its
+    // drives apart and hands them to the configuration only once all of it was read.
+    Folder(const QVariantMap& dict, QList<std::shared_ptr<Drive>>& drives);
     // Reads a folder in the form GetDict writes it, as the edit dialog hands it back. No
     // drive is attached: once the daemon takes the change the configuration is read anew.
     static std::shared_ptr<Folder> MakeFolderFromDictionary(const QVariantMap& dict);
@@ -38,9 +43,12 @@ public:
     bool IsSharedWithDevice(const QString& deviceID) const;
     void RemoveDevice(const QString& deviceID);
 
-    // Finds or makes the drive of the path's volume. A path that names nothing leaves the
-    // drive as it was; a path text that cannot name a file goes to the trace log.
+    // Finds or makes the drive of the path's volume among the configuration's drives. A
+    // path that names nothing leaves the drive as it was; a path text that cannot name a
+    // file goes to the trace log.
     void SetDrive(const QString& path);
+    // The same among the given drives.
+    void SetDrive(const QString& path, QList<std::shared_ptr<Drive>>& drives);
 
     // The marks of a synchronised folder on disk. None of them changes the record, logs or
     // reports anything, and none writes through a symbolic link. A "Desktop.ini" without
@@ -109,7 +117,9 @@ public:
     QVariantMap unknownKeys;
 
 private:
-    void read(const QVariantMap& dict, bool attachDrive);
+    // attachDrive, when given, is called once the path is read, unless it is empty.
+    void read(const QVariantMap& dict, const std::function<void()>& attachDrive);
+    void attachDriveOf(const Platform::Volume& volume, QList<std::shared_ptr<Drive>>& drives);
     const MinDiskFree& requireMinDiskFree() const;
     const FolderVersioning& requireVersioning() const;
 };

@@ -59,6 +59,7 @@ private slots:
     void init() {
         corvelApp->initialDevice.reset();
         corvelApp->IsClosing = false;
+        config()->drives.clear();
         config()->ParseGetRequest(200, bytes(baseline()));
         mDebugLines.clear();
         mRecorder.received.clear();
@@ -150,9 +151,10 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("utf8Line");
 
-        const auto with = [](const QString& key, const QJsonValue& value) {
-            QJsonObject doc = document({folder(QStringLiteral("new"), QStringLiteral("/data/New"))},
-                                       {device(kDeviceC)});
+        // The new folder lies on a volume the model has no drive for yet.
+        const QJsonObject newFolder = folder(QStringLiteral("new"), QStringLiteral("/proc/1"));
+        const auto with = [&newFolder](const QString& key, const QJsonValue& value) {
+            QJsonObject doc = document({newFolder}, {device(kDeviceC)});
             doc.insert(key, value);
             return bytes(doc);
         };
@@ -164,6 +166,8 @@ private slots:
         QTest::newRow("a folder a number") << with("folders", QJsonArray{1}) << false;
         QTest::newRow("a folder ID a number")
             << with("folders", QJsonArray{QJsonObject{{"id", 5}}}) << false;
+        QTest::newRow("a folder ID a number, after a folder on a new volume")
+            << with("folders", QJsonArray{newFolder, QJsonObject{{"id", 5}}}) << false;
         QTest::newRow("gui a text, after new folders and devices") << with("gui", "x") << false;
         QTest::newRow("an ignored ID a number") << with("ignoredFolders", QJsonArray{7}) << false;
     }
@@ -175,6 +179,7 @@ private slots:
         const auto devices = config()->devices;
         const auto gui = config()->gui;
         const auto options = config()->options;
+        const auto drives = config()->drives;
         const qsizetype logStart = corvelApp->logging->History().size();
 
         config()->ParseGetRequest(200, body);
@@ -186,6 +191,7 @@ private slots:
         QVERIFY(config()->HasDeviceWithID(kDeviceA));
         QCOMPARE(config()->gui, gui);
         QCOMPARE(config()->options, options);
+        QCOMPARE(config()->drives, drives);
         QVERIFY(config()->DeviceIsIgnored(kDeviceC));
         QVERIFY(config()->configLoaded());
         QCOMPARE(mRecorder.received.size(), 0);
@@ -283,6 +289,24 @@ private slots:
         QVERIFY(!config()->HasDeviceWithID(kDeviceA));
         QVERIFY(!config()->DeviceIsIgnored(kDeviceC));
         QCOMPARE(config()->folderCount(), qint64(3));
+    }
+
+    // Drives outlive readings (the disk status keeps its figures); a reading adds the
+    // drives of volumes it meets first.
+    void readingKeepsDrivesAndAddsNew() {
+        const auto drives = config()->drives;
+        QCOMPARE(drives.size(), 1);
+
+        config()->ParseGetRequest(
+            200, bytes(document({folder(QStringLiteral("p"), QStringLiteral("/proc/1")),
+                                 folder(QStringLiteral("f1"), QStringLiteral("/data/One"))},
+                                {device(kDeviceA)})));
+
+        QCOMPARE(config()->drives.size(), 2);
+        QCOMPARE(config()->drives.constFirst(), drives.constFirst());
+        QCOMPARE(config()->GetFolderByID(QStringLiteral("f1"))->drive, drives.constFirst());
+        QCOMPARE(config()->GetFolderByID(QStringLiteral("p"))->drive, config()->drives.at(1));
+        QCOMPARE(config()->drives.at(1)->path, QStringLiteral("/proc"));
     }
 
     void notifications() {
