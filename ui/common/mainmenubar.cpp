@@ -21,7 +21,7 @@ MainMenuBar* gInstance = nullptr;
 
 const char kPictureProperty[] = "corvelPictureName";
 
-struct ItemSpec {
+struct ItemEntry {
     const char* name;
     QString caption;  // "-" makes a separator
     QString shortcut;
@@ -29,13 +29,13 @@ struct ItemSpec {
     QAction::MenuRole role = QAction::NoRole;
 };
 
-struct MenuSpec {
+struct MenuEntry {
     const char* name;
     QString caption;
-    QList<ItemSpec> items;
+    QList<ItemEntry> items;
 };
 
-QList<MenuSpec> menuSpecs() {
+QList<MenuEntry> menuEntries() {
     const QString separator = QStringLiteral("-");
     return {
         {"FileMenu",
@@ -240,19 +240,19 @@ bool registerMenuPicture(const QString& name) {
 }  // namespace
 
 MainMenuBar::MainMenuBar() {
-    for (const MenuSpec& menuSpec : menuSpecs()) {
-        QMenu* menu = addMenu(menuSpec.name, menuSpec.caption);
-        for (const ItemSpec& spec : menuSpec.items) {
-            const bool separator = spec.caption == u"-";
-            QAction* item = separator ? menu->addSeparator() : menu->addAction(spec.caption);
-            item->setObjectName(QLatin1String(spec.name));
+    for (const MenuEntry& menuEntry : menuEntries()) {
+        QMenu* menu = addMenu(menuEntry.name, menuEntry.caption);
+        for (const ItemEntry& entry : menuEntry.items) {
+            const bool separator = entry.caption == u"-";
+            QAction* item = separator ? menu->addSeparator() : menu->addAction(entry.caption);
+            item->setObjectName(QLatin1String(entry.name));
             if (separator) {
                 continue;
             }
-            item->setShortcut(QKeySequence(spec.shortcut));
-            item->setMenuRole(spec.role);
-            if (spec.picture) {
-                SetItemIcon(item->objectName(), QLatin1String(spec.picture));
+            item->setShortcut(QKeySequence(entry.shortcut));
+            item->setMenuRole(entry.role);
+            if (entry.picture) {
+                SetItemIcon(item->objectName(), QLatin1String(entry.picture));
             }
             const QString itemName = item->objectName();
             connect(item, &QAction::triggered, this, [this, itemName] { Choose(itemName); });
