@@ -30,6 +30,9 @@ struct WindowHooks {
     // The add-device and add-folder windows, modal, for a device or folder chosen by the user.
     std::function<void()> addDevice;
     std::function<void()> addFolder;
+    // The add-folder window for a folder the user dropped on the folder list, modal, given
+    // the dropped folder's path.
+    std::function<void(const QString& path)> addDroppedFolder;
     // The add-device window filled from an invite, modal: returns once it has closed; a save
     // sets the invite's accepted.
     std::function<void(const std::shared_ptr<DeviceInvite>& invite)> addDeviceForInvite;
