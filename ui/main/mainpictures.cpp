@@ -56,6 +56,15 @@ void drawExchange(QPainter& g, const QColor& color) {
     g.drawLine(QPointF(11, 27), QPointF(6, 22));
 }
 
+// A plus in a ring: the invite lists' accept button.
+void drawPlus(QPainter& g, const QColor& color) {
+    g.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
+    g.setBrush(Qt::NoBrush);
+    g.drawEllipse(QPointF(10, 10), 8, 8);
+    g.drawLine(QPointF(10, 5.5), QPointF(10, 14.5));
+    g.drawLine(QPointF(5.5, 10), QPointF(14.5, 10));
+}
+
 struct ArtworkColours {
     QColor top;
     QColor bottom;
@@ -119,6 +128,8 @@ void registerAll() {
                              [color](QPainter& g, const QSize&) { drawDevices(g, color); });
         ImageStore::Register(QStringLiteral("folders32") + suffix, icon,
                              [color](QPainter& g, const QSize&) { drawFolder(g, color); });
+        ImageStore::Register(QStringLiteral("plus20") + suffix, QSize(20, 20),
+                             [color](QPainter& g, const QSize&) { drawPlus(g, color); });
     }
     ImageStore::Register(QStringLiteral("exchange32lt"), icon,
                          [](QPainter& g, const QSize&) { drawExchange(g, kLightStroke); });
@@ -139,7 +150,8 @@ void registerAll() {
 
 bool known(const QString& name) {
     return name.startsWith(u"devices32") || name.startsWith(u"folders32") ||
-           name == u"exchange32lt" || name.startsWith(u"mainwindowtidewell");
+           name == u"exchange32lt" || name.startsWith(u"plus20") ||
+           name.startsWith(u"mainwindowtidewell");
 }
 
 void registerOnce() {
