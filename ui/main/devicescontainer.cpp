@@ -4,9 +4,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "config/configuration.h"
+#include "core/app.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/searchicons.h"
+#include "ui/common/statusdots.h"
+#include "ui/common/windowhooks.h"
+#include "ui/lists/devicelistitem.h"
 #include "ui/main/anchors.h"
 #include "ui/main/pagecontrols.h"
 
@@ -26,4 +31,37 @@ DevicesContainerControl::DevicesContainerControl(QWidget* parent)
     places->Place(DevicesSearchField, QRect(124, 2, 176, 22), E::Left | E::Top | E::Right);
     setTabOrder(DevicesListBox, DevicesAddButton);
     setTabOrder(DevicesAddButton, DevicesSearchField);
+
+    PaintColumnPictures(
+        DevicesListBox,
+        [this](int row) {
+            const auto device = DevicesListBox->RowItemAs<DeviceListItem>(row);
+            return device ? DeviceDotName(device->State) : QString();
+        },
+        StatusDotPicture, QSize(20, 20));
+    connect(DevicesAddButton, &QPushButton::clicked, this,
+            &DevicesContainerControl::DevicesAddButton_Action);
+}
+
+QString DevicesContainerControl::DeviceDotName(const QString& state) {
+    if (state.compare(DeviceStates::Online, Qt::CaseInsensitive) == 0) {
+        return QStringLiteral("circle20green");
+    }
+    if (state.compare(DeviceStates::Offline, Qt::CaseInsensitive) == 0) {
+        return QStringLiteral("circle20red");
+    }
+    if (state.compare(DeviceStates::Paused, Qt::CaseInsensitive) == 0) {
+        return QStringLiteral("circle20orange");
+    }
+    return QStringLiteral("circle20gray");
+}
+
+void DevicesContainerControl::DevicesAddButton_Action() {
+    if (const auto& open = WindowHooks::GetInstance().addDevice) {
+        open();
+    }
+    // Saved or cancelled: the lists are drawn again from the configuration.
+    if (App* app = corvelApp; app && app->config) {
+        app->config->ForceNotifyObservers();
+    }
 }

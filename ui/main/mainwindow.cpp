@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -9,12 +10,25 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include "config/configuration.h"
+#include "config/folder.h"
 #include "core/app.h"
 #include "core/extensions.h"
+#include "core/identifiers.h"
 #include "core/texts.h"
+#include "polling/connections.h"
+#include "polling/diskstatus.h"
+#include "polling/errors.h"
+#include "polling/events.h"
+#include "polling/status.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
+#include "ui/common/statusdots.h"
+#include "ui/common/windowhooks.h"
+#include "ui/lists/activitytracker.h"
+#include "ui/lists/devicelistcontroller.h"
+#include "ui/lists/folderlistcontroller.h"
 #include "ui/main/anchors.h"
 #include "ui/main/devicescontainer.h"
 #include "ui/main/mainnav.h"
@@ -105,7 +119,12 @@ MainWindow::MainWindow(QWidget* parent)
     Event_Open();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    WindowHooks::GetInstance().folderPauseStatusUpdate = nullptr;
+    // Before the lists they draw into go with the window's children.
+    DevicesController.reset();
+    FoldersController.reset();
+}
 
 void MainWindow::_CreateControls0() {
     addToolBar(Qt::TopToolBarArea, MainToolbar);
@@ -156,18 +175,182 @@ void MainWindow::_CreateControls0() {
 
     ForcedFolderStatusUpdatesTimer->setObjectName(QStringLiteral("ForcedFolderStatusUpdatesTimer"));
     ForcedFolderStatusUpdatesTimer->setInterval(7777);
+    connect(ForcedFolderStatusUpdatesTimer, &QTimer::timeout, this,
+            &MainWindow::ForcedFolderStatusUpdatesTimer_Action);
     ForcedFolderStatusUpdatesTimer->start();
+
+    InitPageHandlers();
+}
+
+void MainWindow::InitPageHandlers() {
+    PaintColumnPictures(
+        FoldersListBox,
+        [this](int row) {
+            const auto folder = FoldersListBox->RowItemAs<FolderListItem>(row);
+            return folder ? FolderDotName(*folder) : QString();
+        },
+        StatusDotPicture, QSize(20, 20));
+    FoldersListBox->AcceptFileDrop();
+    connect(FoldersListBox, &ListView::DropObject, this,
+            [this](const QStringList& paths) { FoldersListBox_DropObject(paths); });
+    connect(FoldersAddButton, &QPushButton::clicked, this, &MainWindow::FoldersAddButton_Action);
+
+    for (ListView* invites : {DeviceInvitesListBox, FolderInvitesListbox}) {
+        invites->SetColumnAlignment(1, Qt::AlignCenter);
+        // Placed as the full-size button would be, drawn at three quarters of it.
+        PaintColumnPictures(
+            invites, [](int) { return AcceptIconName(corvelApp && corvelApp->InDarkMode); },
+            [](const QString& name) { return MainWindowPicture(name); }, QSize(20, 20), 0.75);
+    }
 }
 
 void MainWindow::Event_Open() {
     trace(QStringLiteral("MainWindow.Open"));
-    // Nothing turns the forced status refresh on again: showing the folders page asks for
-    // the folders' states instead.
-    ForcedFolderStatusUpdatesTimer->stop();
+    InitListViews();
+    RegisterForUpdates();
     SetMenuIcons();
     MainToolbar->FoldersItem->setChecked(true);
     LoadPanel(MainToolbar->FoldersItem);
     trace(QStringLiteral("exiting MainWindow.Open event") + Corvel::CR());
+}
+
+void MainWindow::InitListViews() {
+    trace(QStringLiteral("MainWindow.InitListViews"));
+    ListView* devices = DevicesContainer->DevicesListBox;
+    DevicesController = std::make_unique<DeviceListController>(devices);
+    DevicesContainer->DevicesSearchField->setController(DevicesController.get());
+    devices->setController(DevicesController.get());
+
+    FoldersController = std::make_unique<FolderListController>(FoldersListBox);
+    FoldersSearchField->setController(FoldersController.get());
+    FoldersListBox->setController(FoldersController.get());
+
+    // Folder and device events reach the lists from the tracker, pauses from the shell.
+    if (App* app = corvelApp; app && app->Activity()) {
+        app->Activity()->SetReceivers(FoldersController.get(), DevicesController.get());
+    }
+    WindowHooks::GetInstance().folderPauseStatusUpdate = [this](const QString& folderID,
+                                                                bool paused) {
+        FoldersController->PauseStatusUpdate(folderID, paused);
+    };
+
+    // Nothing turns the forced status refresh on again: showing the folders page asks for
+    // the folders' states instead.
+    ForcedFolderStatusUpdatesTimer->stop();
+}
+
+void MainWindow::RegisterForUpdates() {
+    trace(QStringLiteral("MainWindow.RegisterForUpdates"));
+    Corvel::Configuration* configuration = Corvel::Configuration::GetInstance();
+    configuration->RegisterObserver(this);
+    trace(QStringLiteral("   -- after config, before events"));
+    Corvel::Events::GetInstance()->RegisterObserver(this);
+    trace(QStringLiteral("   -- after events, before rejectedEvents"));
+    Corvel::RejectedEvents::GetInstance()->RegisterObserver(this);
+    trace(QStringLiteral("   -- after rejectedEvents, before errors"));
+    Corvel::Errors::GetInstance()->RegisterObserver(this);
+    trace(QStringLiteral("   -- after errors, before connections"));
+    Corvel::Connections::GetInstance()->RegisterObserver(this);
+    trace(QStringLiteral("   -- after connections, before diskstatus"));
+    Corvel::DiskStatus::GetInstance()->RegisterObserver(this);
+    trace(QStringLiteral("   -- after diskStatus, before status"));
+    Corvel::Status::GetInstance()->RegisterObserver(this);
+    trace(QStringLiteral("   -- after status"));
+    trace(QStringLiteral("   -- loading configuration"));
+    configuration->RequestConfiguration();
+    trace(QStringLiteral("exiting MainWindow.RegisterForUpdates"));
+}
+
+void MainWindow::Update(const QVariantMap& notification) {
+    trace(QStringLiteral("MainWindow.Update"));
+    if (App::isClosing()) {
+        return;
+    }
+    const auto has = [&notification](const char* key) {
+        return notification.contains(QLatin1String(key));
+    };
+    if (has("myID")) {
+        Corvel::mMyID = notification.value(QStringLiteral("myID")).toString();
+    }
+    if (has("folders")) {
+        FoldersController->Update(notification);
+    }
+    if (has("devices")) {
+        DevicesController->Update(notification);
+    }
+    if (has("connections")) {
+        DevicesController->Update(notification);
+    }
+    if (has("errors")) {
+        FoldersController->HandleErrors(notification);
+    }
+}
+
+QString MainWindow::FolderDotName(FolderListItem& item) {
+    const auto is = [&item](QStringView state) {
+        return item.State.compare(state, Qt::CaseInsensitive) == 0;
+    };
+    if (item.CurrentlySyncing()) {
+        item.State = FolderStates::Syncing.toString();
+        return QStringLiteral("circle20blue");
+    }
+    if (is(FolderStates::Syncing)) {
+        return QStringLiteral("circle20blue");
+    }
+    if (is(FolderStates::Scanning)) {
+        return QStringLiteral("circle20gray");
+    }
+    if (is(FolderStates::Idle)) {
+        return item.InSync ? QStringLiteral("circle20green") : QStringLiteral("circle20yellow");
+    }
+    if (is(FolderStates::Error)) {
+        return QStringLiteral("circle20red");
+    }
+    return item.Paused ? QStringLiteral("circle20yellow") : QStringLiteral("circle20gray");
+}
+
+QString MainWindow::AcceptIconName(bool dark) {
+    return dark ? QStringLiteral("plus20lt") : QStringLiteral("plus20dk");
+}
+
+void MainWindow::FoldersListBox_DropObject(const QStringList& paths) {
+    // Only the first item of a drag counts.
+    if (paths.isEmpty()) {
+        return;
+    }
+    const QFileInfo dropped(paths.first());
+    if (!dropped.isDir()) {
+        return;
+    }
+    App* app = corvelApp;
+    if (!app) {
+        return;
+    }
+    app->BringWindowToFront(this);
+    const QString path = dropped.absoluteFilePath();
+    if (Corvel::Folder::ParentIsACorvelFolder(path) &&
+        !app->ShowQuestion(Corvel::kNestedFolderWarningLS(), QString(), QString(),
+                           Corvel::AlertType::Warning)) {
+        return;
+    }
+    if (Corvel::Folder::ChildIsACorvelFolder(path) &&
+        !app->ShowQuestion(Corvel::kNestedChildFolderWarningLS(), QString(), QString(),
+                           Corvel::AlertType::Warning)) {
+        return;
+    }
+    if (const auto& open = WindowHooks::GetInstance().addDroppedFolder) {
+        open(path);
+    }
+}
+
+void MainWindow::FoldersAddButton_Action() {
+    if (const auto& open = WindowHooks::GetInstance().addFolder) {
+        open();
+    }
+}
+
+void MainWindow::ForcedFolderStatusUpdatesTimer_Action() {
+    FoldersController->ForceUpdateFolderStatuses();
 }
 
 void MainWindow::AddMenuHandlers() {
@@ -202,7 +385,14 @@ void MainWindow::LoadPanel(QAction* item) {
         MainPagePanel->setCurrentIndex(DevicesPage);
     } else if (name == u"FoldersItem") {
         MainPagePanel->setCurrentIndex(FoldersPage);
+        FoldersController->ForceUpdateFolderStatuses();
     } else if (name == u"InvitesItem") {
+        const WindowHooks& hooks = WindowHooks::GetInstance();
+        for (const auto* reload : {&hooks.reloadDeviceInvites, &hooks.reloadFolderInvites}) {
+            if (*reload) {
+                (*reload)();
+            }
+        }
         MainPagePanel->setCurrentIndex(InvitesPage);
     }
     TogglingToolButtons = true;

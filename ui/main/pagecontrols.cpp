@@ -2,7 +2,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+
+#include "core/app.h"
 
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
@@ -18,6 +21,12 @@ ListView* MakePageList(const char* name, const QString& firstHeading, const QStr
     list->SetColumnWidths(widths);
     list->allowSorting = true;
     list->showCellTips = true;
+    list->SetCellBackgroundPaint([](QPainter& g, const QSize& cell, int row, int) {
+        if (const auto band = RowBand(row, corvelApp && corvelApp->InDarkMode)) {
+            g.fillRect(QRect(QPoint(0, 0), cell), *band);
+        }
+        return false;  // the selection is drawn over the band
+    });
     return list;
 }
 
@@ -45,4 +54,33 @@ ListSearchField* MakeSearchField(const char* name) {
     field->setObjectName(QLatin1String(name));
     field->TypingInterval = 250;
     return field;
+}
+
+std::optional<QColor> RowBand(int row, bool dark) {
+    if (dark) {
+        return row % 2 == 1 ? std::optional<QColor>(QColor(0x0C, 0x09, 0x05)) : std::nullopt;
+    }
+    return row % 2 == 0 ? std::optional<QColor>(QColor(0xF3, 0xF6, 0xFA)) : std::nullopt;
+}
+
+void PaintColumnPictures(ListView* list, std::function<QString(int row)> pictureName,
+                         std::function<QPixmap(const QString& name)> picture, QSize placeSize,
+                         qreal scale) {
+    list->SetCellTextPaint([list, pictureName = std::move(pictureName),
+                            picture = std::move(picture), placeSize,
+                            scale](QPainter& g, const QSize& cell, int row, int column) {
+        if (column != 1 || row >= list->rowCount()) {
+            return false;
+        }
+        const QString name = pictureName(row);
+        if (name.isEmpty()) {
+            return false;
+        }
+        const QPoint corner((cell.width() - placeSize.width()) / 2,
+                            (cell.height() - placeSize.height()) / 2);
+        const QPixmap shown = picture(name);
+        g.drawPixmap(QRectF(corner, QSizeF(placeSize) * scale), shown,
+                     QRectF(QPointF(0, 0), QSizeF(shown.size())));
+        return false;
+    });
 }

@@ -6,19 +6,93 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "core/identifiers.h"
+#include "core/texts.h"
+#include "polling/connections.h"
+#include "polling/diskstatus.h"
+#include "polling/errors.h"
+#include "polling/events.h"
+#include "polling/status.h"
 #include "tests/support/darkpalette.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
+#include "tests/support/tracelog.h"
+#include "tests/ui/lists/listsfixture.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
+#include "ui/common/windowhooks.h"
+#include "ui/lists/activitytracker.h"
+#include "ui/lists/devicelistcontroller.h"
+#include "ui/lists/folderlistcontroller.h"
+#include "ui/lists/folderstatuscheck.h"
 #include "ui/main/devicescontainer.h"
 #include "ui/main/mainnav.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/pagecontrols.h"
 
+using ListsFixture::settle;
+using StandIn::Daemon;
 using TestSupport::RecordingPresenter;
 
 namespace {
+
+const QString kLaptop =
+    QStringLiteral("LAPTOP1-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG");
+const QString kPhone =
+    QStringLiteral("PHONE22-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG");
+
+// Column 0 of the list's rows, top to bottom.
+QStringList rowsOf(const ListView* list) {
+    QStringList texts;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        texts << list->CellText(row, 0);
+    }
+    return texts;
+}
+
+// What the window shows of its lists: each row's text and state, and this device's ID.
+QStringList snapshot(const MainWindow& window) {
+    QStringList seen{Corvel::mMyID};
+    for (int row = 0; row < window.FoldersListBox->rowCount(); ++row) {
+        const auto folder = window.FoldersListBox->RowItemAs<FolderListItem>(row);
+        seen << folder->Label + u'=' + folder->State + u'/' + folder->ErrorMessage;
+    }
+    const ListView* devices = window.DevicesContainer->DevicesListBox;
+    for (int row = 0; row < devices->rowCount(); ++row) {
+        const auto device = devices->RowItemAs<DeviceListItem>(row);
+        seen << device->Name + u'=' + device->State;
+    }
+    return seen;
+}
+
+// The add windows, recorded instead of opened while it lives.
+class RecordingWindows {
+public:
+    RecordingWindows() : mSaved(WindowHooks::GetInstance()) {
+        WindowHooks& hooks = WindowHooks::GetInstance();
+        hooks.addDroppedFolder = [this](const QString& path) {
+            opened << QStringLiteral("folder ") + path;
+        };
+        hooks.addFolder = [this] { opened << QStringLiteral("folder"); };
+        hooks.addDevice = [this] { opened << QStringLiteral("device"); };
+        hooks.reloadDeviceInvites = [this] { opened << QStringLiteral("reload devices"); };
+        hooks.reloadFolderInvites = [this] { opened << QStringLiteral("reload folders"); };
+    }
+    ~RecordingWindows() {
+        // The window's own hook stays with the window.
+        const auto pause = WindowHooks::GetInstance().folderPauseStatusUpdate;
+        WindowHooks::GetInstance() = mSaved;
+        WindowHooks::GetInstance().folderPauseStatusUpdate = pause;
+    }
+    RecordingWindows(const RecordingWindows&) = delete;
+    RecordingWindows& operator=(const RecordingWindows&) = delete;
+
+    QStringList opened;
+
+private:
+    WindowHooks mSaved;
+};
 
 // Which of the toolbar's items are pushed, by name.
 QStringList pushed(const MainWindow& window) {
@@ -50,7 +124,19 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { mMenuBar = std::make_unique<MainMenuBar>(); }
+    void initTestCase() {
+        mMenuBar = std::make_unique<MainMenuBar>();
+        QVERIFY(TestSupport::UseStandIn(mDaemon));
+        corvelApp->config = Corvel::Configuration::GetInstance();
+        Corvel::mMyID = mDaemon.myID();
+        QVERIFY(mFolders.isValid());
+    }
+
+    void cleanup() {
+        corvelApp->IsClosing = false;
+        FolderListItem::SetClock({});
+        QVERIFY(settle());
+    }
 
     void init() {
         QApplication::setPalette(mLightPalette);
@@ -209,6 +295,426 @@ private slots:
         QCOMPARE(window->FoldersSearchField->geometry(), QRect(124, 2, 176, 30));
     }
 
+    // Lists bound, registered with every subject in order, then the configuration asked
+    // for, whose reply fills both lists (not with this device).
+    void opensBoundAndRegistered() {
+        holdsTwoOfEach();
+        mDaemon.clearRequests();
+        QVERIFY(TestSupport::TraceLog::Start());
+        OpenWindow window;
+
+        QStringList steps;
+        for (const QString& line : TestSupport::TraceLog::Lines()) {
+            if (line.startsWith(u"MainWindow.") || line.startsWith(u"   --") ||
+                line.startsWith(u"exiting MainWindow.RegisterForUpdates")) {
+                steps << line;
+            }
+        }
+        const QStringList expected{
+            "MainWindow.Open",
+            "MainWindow.InitListViews",
+            "MainWindow.RegisterForUpdates",
+            "   -- after config, before events",
+            "   -- after events, before rejectedEvents",
+            "   -- after rejectedEvents, before errors",
+            "   -- after errors, before connections",
+            "   -- after connections, before diskstatus",
+            "   -- after diskStatus, before status",
+            "   -- after status",
+            "   -- loading configuration",
+            "exiting MainWindow.RegisterForUpdates",
+            "MainWindow.SetMenuIcons",
+        };
+        QCOMPARE(steps.mid(0, expected.size()), expected);
+        Corvel::ObserverInterface* observer = window.window.data();
+        const QList<Corvel::SubjectInterface*> subjects{
+            Corvel::Configuration::GetInstance(),  Corvel::Events::GetInstance(),
+            Corvel::RejectedEvents::GetInstance(), Corvel::Errors::GetInstance(),
+            Corvel::Connections::GetInstance(),    Corvel::DiskStatus::GetInstance(),
+            Corvel::Status::GetInstance()};
+        for (const Corvel::SubjectInterface* subject : subjects) {
+            QVERIFY(subject->Observers().contains(observer));
+        }
+        // Nothing has reached the daemon yet: the request leaves with the event loop.
+        QVERIFY(mDaemon.requestsTo(QStringLiteral("/rest/system/config")).isEmpty());
+
+        QVERIFY(filled(window, 2, 2));
+        QCOMPARE(rowsOf(window->FoldersListBox), (QStringList{"Alpha", "Beta"}));
+        QCOMPARE(rowsOf(window->DevicesContainer->DevicesListBox),
+                 (QStringList{"Laptop", "Phone"}));
+        QCOMPARE(mDaemon.requestsTo(QStringLiteral("/rest/system/config")).first().method,
+                 QByteArray("GET"));
+        QCOMPARE(window->DevicesContainer->DevicesListBox->controller(),
+                 window->DevicesController.get());
+        QCOMPARE(window->DevicesContainer->DevicesSearchField->controller(),
+                 window->DevicesController.get());
+        QCOMPARE(window->FoldersListBox->controller(), window->FoldersController.get());
+        QCOMPARE(window->FoldersSearchField->controller(), window->FoldersController.get());
+
+        // Typing in the devices page's field filters the window's device list.
+        QTest::keyClicks(window->DevicesContainer->DevicesSearchField, QStringLiteral("lap"));
+        QTRY_COMPARE(rowsOf(window->DevicesContainer->DevicesListBox), QStringList{"Laptop"});
+    }
+
+    // The polls' real notifications reach the lists by their keys.
+    void routesThePolls() {
+        holdsTwoOfEach();
+        OpenWindow window;
+        QVERIFY(filled(window, 2, 2));
+
+        mDaemon.connectDevice(kLaptop, QStringLiteral("tcp://10.0.0.2:22000"));
+        auto* connections = Corvel::Connections::GetInstance();
+        QSignalSpy connectionsTold(connections, &Corvel::Poller::observersNotified);
+        connections->CheckConnections();
+        QVERIFY(connectionsTold.wait());
+        QCOMPARE(snapshot(*window.window).mid(3), (QStringList{"Laptop=online", "Phone=offline"}));
+
+        mDaemon.addError(QStringLiteral("Stopping folder \"Beta\" (beta) - folder path missing"));
+        auto* errors = Corvel::Errors::GetInstance();
+        QSignalSpy errorsTold(errors, &Corvel::Poller::observersNotified);
+        errors->Check();
+        QVERIFY(errorsTold.wait());
+        QCOMPARE(window->FoldersListBox->RowItemAs<FolderListItem>(1)->State,
+                 QStringLiteral("error"));
+        mDaemon.clearErrors();
+
+        window->Update({{QStringLiteral("myID"), QStringLiteral("ANOTHER-ID")}});
+        QCOMPARE(Corvel::mMyID, QStringLiteral("ANOTHER-ID"));
+        auto* status = Corvel::Status::GetInstance();
+        QSignalSpy statusTold(status, &Corvel::Poller::observersNotified);
+        status->Check();
+        QVERIFY(statusTold.wait());
+        QCOMPARE(Corvel::mMyID, mDaemon.myID());
+
+        // A changed configuration rebuilds both lists.
+        holds({QStringLiteral("Gamma")}, {Daemon::DeviceEntry(kPhone, QStringLiteral("Phone"))});
+        Corvel::Configuration::GetInstance()->RequestConfiguration();
+        QTRY_COMPARE(rowsOf(window->FoldersListBox), QStringList{"Gamma"});
+        QCOMPARE(rowsOf(window->DevicesContainer->DevicesListBox), QStringList{"Phone"});
+    }
+
+    // Notifications without a routed key, and any once the program is closing, change
+    // nothing but write the trace line.
+    void leavesTheRestAlone_data() {
+        QTest::addColumn<QVariantMap>("notification");
+        QTest::addColumn<bool>("closing");
+        const auto event = ListsFixture::Event(
+            "StateChanged", {{"folder", "alpha"}, {"from", "idle"}, {"to", "scanning"}});
+        QTest::newRow("events") << Corvel::EventsNotification({event}) << false;
+        QTest::newRow("configuration error")
+            << QVariantMap{{QStringLiteral("error"), QStringLiteral("refused")}} << false;
+        QTest::newRow("empty") << QVariantMap() << false;
+        QTest::newRow("closing") << QVariantMap{{QStringLiteral("myID"), QStringLiteral("X")},
+                                                {QStringLiteral("folders"), QVariantList()},
+                                                {QStringLiteral("devices"), QVariantList()}}
+                                 << true;
+    }
+
+    void leavesTheRestAlone() {
+        QFETCH(QVariantMap, notification);
+        QFETCH(bool, closing);
+        holdsTwoOfEach();
+        OpenWindow window;
+        QVERIFY(filled(window, 2, 2));
+        const QStringList before = snapshot(*window.window);
+        QVERIFY(TestSupport::TraceLog::Start());
+        corvelApp->IsClosing = closing;
+        window->Update(notification);
+        corvelApp->IsClosing = false;
+        QCOMPARE(snapshot(*window.window), before);
+        QCOMPARE(TestSupport::TraceLog::Lines(), QStringList{"MainWindow.Update"});
+    }
+
+    // The folders page asks for every folder's status whenever it is chosen; the invites
+    // page reloads both invite lists first.
+    void choosingAPageRefreshesIt() {
+        RecordingWindows windows;
+        holdsTwoOfEach();
+        OpenWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(window.window));
+        QVERIFY(filled(window, 2, 2));
+        mDaemon.clearRequests();
+
+        QVERIFY(mMenuBar->Choose(QStringLiteral("viewDevices")));
+        QVERIFY(mMenuBar->Choose(QStringLiteral("viewFolders")));
+        QTRY_COMPARE(statusRequests(), 2);
+        window->MainToolbar->FoldersItem->trigger();
+        QTRY_COMPARE(statusRequests(), 4);
+        QTRY_VERIFY(FolderStatusCheck::GetInstance()->FoldersToCheck().isEmpty());
+
+        window->LoadPanel(window->MainToolbar->InvitesItem);
+        QCOMPARE(windows.opened, (QStringList{"reload devices", "reload folders"}));
+        QCOMPARE(window->MainPagePanel->currentIndex(), int(MainWindow::InvitesPage));
+    }
+
+    // The tracker's folder and device events and the shell's pauses reach the lists.
+    void eventsAndPausesReachTheLists() {
+        holdsTwoOfEach();
+        auto* tracker = ActivityTracker::GetInstance();
+        corvelApp->mActivity = tracker;
+        OpenWindow window;
+        QVERIFY(filled(window, 2, 2));
+
+        tracker->ParseEvents(Corvel::EventsNotification(
+            {ListsFixture::Event("StateChanged",
+                                 {{"folder", "alpha"}, {"from", "idle"}, {"to", "scanning"}}),
+             ListsFixture::Event("DeviceConnected", {{"id", kPhone}, {"addr", "10.0.0.3"}})}));
+        QCOMPARE(window->FoldersListBox->RowItemAs<FolderListItem>(0)->State,
+                 QStringLiteral("scanning"));
+        QCOMPARE(snapshot(*window.window).last(), QStringLiteral("Phone=online"));
+
+        WindowHooks::GetInstance().folderPauseStatusUpdate(QStringLiteral("beta"), true);
+        QVERIFY(window->FoldersListBox->RowItemAs<FolderListItem>(1)->Paused);
+
+        // Gone with the window: no hook and no receivers left behind.
+        delete window.window.data();
+        QVERIFY(!WindowHooks::GetInstance().folderPauseStatusUpdate);
+        tracker->ParseEvents(Corvel::EventsNotification({ListsFixture::Event(
+            "StateChanged", {{"folder", "alpha"}, {"from", "idle"}, {"to", "idle"}})}));
+        corvelApp->mActivity = nullptr;
+    }
+
+    // The status dot of a folder row, first rule that holds.
+    void folderDots_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("inSync");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("justSynced");
+        QTest::addColumn<QString>("dot");
+        QTest::addColumn<QString>("stateAfter");
+        QTest::newRow("synced lately") << "idle" << true << false << true << "circle20blue"
+                                       << "syncing";
+        QTest::newRow("syncing") << "Syncing" << false << false << false << "circle20blue"
+                                 << "Syncing";
+        QTest::newRow("scanning") << "scanning" << true << false << false << "circle20gray"
+                                  << "scanning";
+        QTest::newRow("idle in sync") << "idle" << true << false << false << "circle20green"
+                                      << "idle";
+        QTest::newRow("idle in sync, paused") << "IDLE" << true << true << false << "circle20green"
+                                              << "IDLE";
+        QTest::newRow("idle behind") << "idle" << false << true << false << "circle20yellow"
+                                     << "idle";
+        QTest::newRow("error") << "error" << true << true << false << "circle20red"
+                               << "error";
+        QTest::newRow("paused") << "paused" << false << true << false << "circle20yellow"
+                                << "paused";
+        QTest::newRow("other, paused") << "cleaning" << false << true << false << "circle20yellow"
+                                       << "cleaning";
+        QTest::newRow("other") << "cleaning" << true << false << false << "circle20gray"
+                               << "cleaning";
+        QTest::newRow("no state yet") << "" << false << false << false << "circle20gray"
+                                      << "";
+    }
+
+    void folderDots() {
+        QFETCH(QString, state);
+        QFETCH(bool, inSync);
+        QFETCH(bool, paused);
+        QFETCH(bool, justSynced);
+        QFETCH(QString, dot);
+        QFETCH(QString, stateAfter);
+        qint64 now = 1'000'000;
+        FolderListItem::SetClock([&now] { return now; });
+        FolderListItem item;
+        item.State = state;
+        item.InSync = inSync;
+        item.Paused = paused;
+        if (justSynced) {
+            item.SetCurrentlyUploading(true);
+        }
+        now += 10;
+        QCOMPARE(MainWindow::FolderDotName(item), dot);
+        QCOMPARE(item.State, stateAfter);
+        // Once the 30 seconds are over the row stays blue by its state.
+        now += 60;
+        QCOMPARE(MainWindow::FolderDotName(item), dot);
+    }
+
+    void deviceDots_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("dot");
+        QTest::newRow("online") << "online"
+                                << "circle20green";
+        QTest::newRow("offline") << "Offline"
+                                 << "circle20red";
+        QTest::newRow("paused") << "PAUSED"
+                                << "circle20orange";
+        QTest::newRow("unknown") << "unknown"
+                                 << "circle20gray";
+        QTest::newRow("empty") << ""
+                               << "circle20gray";
+        QTest::newRow("unexpected") << "syncing"
+                                    << "circle20gray";
+    }
+
+    void deviceDots() {
+        QFETCH(QString, state);
+        QFETCH(QString, dot);
+        QCOMPARE(DevicesContainerControl::DeviceDotName(state), dot);
+    }
+
+    // Banding of the pages' lists and the invite lists' accept button, by appearance.
+    void bandsAndAcceptButton_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QStringList>("bands");
+        QTest::addColumn<QString>("accept");
+        QTest::newRow("light") << false << QStringList{"#f3f6fa", "", "#f3f6fa", ""} << "plus20dk";
+        QTest::newRow("dark") << true << QStringList{"", "#0c0905", "", "#0c0905"} << "plus20lt";
+    }
+
+    void bandsAndAcceptButton() {
+        QFETCH(bool, dark);
+        QFETCH(QStringList, bands);
+        QFETCH(QString, accept);
+        QStringList shown;
+        for (int row = 0; row < bands.size(); ++row) {
+            const auto band = RowBand(row, dark);
+            shown << (band ? band->name() : QString());
+        }
+        QCOMPARE(shown, bands);
+        QCOMPARE(MainWindow::AcceptIconName(dark), accept);
+    }
+
+    // On the screen: each list's rows banded by the appearance, the dots in the status
+    // column, the accept button in the invite lists' second column.
+    void paintsTheLists_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void paintsTheLists() {
+        QFETCH(bool, dark);
+        if (dark) {
+            QApplication::setPalette(TestSupport::DarkPalette());
+        }
+        holdsTwoOfEach();
+        OpenWindow window;
+        QVERIFY(filled(window, 2, 2));
+        QVERIFY(QTest::qWaitForWindowExposed(window.window));
+        const auto alpha = window->FoldersListBox->RowItemAs<FolderListItem>(0);
+        alpha->State = QStringLiteral("idle");
+        alpha->InSync = true;
+        window->FoldersListBox->clearSelection();
+        window->DeviceInvitesListBox->AddRow({QStringLiteral("Tablet")});
+        window->DeviceInvitesListBox->AddRow({QStringLiteral("Desk")});
+
+        const QString band = RowBand(dark ? 1 : 0, dark)->name();
+        const int bandRow = dark ? 1 : 0;
+        const auto pixel = [](ListView* list, int row, int column, int x) {
+            const QImage image = list->viewport()->grab().toImage();
+            const QRect cell = list->visualRect(list->model()->index(row, column));
+            return image.pixelColor(cell.left() + x, cell.center().y()).name();
+        };
+        window->LoadPanel(window->MainToolbar->FoldersItem);
+        ListView* folders = window->FoldersListBox;
+        QCOMPARE(pixel(folders, bandRow, 0, folders->columnWidth(0) - 3), band);
+        QVERIFY(pixel(folders, 1 - bandRow, 0, folders->columnWidth(0) - 3) != band);
+        const QColor dot(pixel(folders, 0, 1, folders->columnWidth(1) / 2));
+        QVERIFY2(dot.green() > dot.red() + 40 && dot.green() > dot.blue() + 40,
+                 qPrintable(dot.name()));
+
+        window->LoadPanel(window->MainToolbar->DevicesItem);
+        ListView* devices = window->DevicesContainer->DevicesListBox;
+        QCOMPARE(pixel(devices, bandRow, 0, devices->columnWidth(0) - 3), band);
+
+        window->LoadPanel(window->MainToolbar->InvitesItem);
+        ListView* invites = window->DeviceInvitesListBox;
+        QCOMPARE(pixel(invites, bandRow, 0, invites->columnWidth(0) - 3), band);
+        // The accept button: a ring around the plus, three quarters of 20 points from
+        // where the full one would start.
+        const QImage image = invites->viewport()->grab().toImage();
+        const QRect cell = invites->visualRect(invites->model()->index(0, 1));
+        const QPoint corner(cell.left() + (cell.width() - 20) / 2,
+                            cell.top() + (cell.height() - 20) / 2);
+        QVERIFY(image.pixelColor(corner + QPoint(7, 7)) != image.pixelColor(corner + QPoint(1, 1)));
+        QCOMPARE(image.pixelColor(corner + QPoint(18, 18)),
+                 image.pixelColor(cell.topLeft() + QPoint(2, 3)));
+    }
+
+    // A folder dropped on the folder list: the questions about nesting in order, then the
+    // add-folder window; only the first item of a drag counts.
+    void drops_data() {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QString>("opened");
+        const QString parent = QStringLiteral("nested");
+        const QString child = QStringLiteral("inner");
+        QTest::newRow("plain folder") << "Plain" << QList<bool>() << QStringList() << "Plain";
+        QTest::newRow("inside a folder, yes")
+            << "Alpha/Sub" << QList<bool>{true} << QStringList{parent} << "Alpha/Sub";
+        QTest::newRow("inside a folder, no")
+            << "Alpha/Sub" << QList<bool>{false} << QStringList{parent} << "";
+        QTest::newRow("holding a folder, yes")
+            << "." << QList<bool>{true} << QStringList{child} << ".";
+        QTest::newRow("both, yes twice") << "Alpha/Holder" << QList<bool>{true, true}
+                                         << QStringList{parent, child} << "Alpha/Holder";
+        QTest::newRow("both, no at first")
+            << "Alpha/Holder" << QList<bool>{false, true} << QStringList{parent} << "";
+        QTest::newRow("both, no at second")
+            << "Alpha/Holder" << QList<bool>{true, false} << QStringList{parent, child} << "";
+        QTest::newRow("a file") << "file.txt" << QList<bool>() << QStringList() << "";
+        QTest::newRow("three folders")
+            << "Plain|Beta/Sub|Other" << QList<bool>() << QStringList() << "Plain";
+    }
+
+    void drops() {
+        QFETCH(QString, dropped);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, questions);
+        QFETCH(QString, opened);
+        RecordingWindows windows;
+        RecordingPresenter presenter;
+        presenter.answers = answers;
+        // Alpha holds Sub and Holder; Holder holds the configured Holder/Inner.
+        holds({QStringLiteral("Alpha"), QStringLiteral("Alpha/Holder/Inner")}, {});
+        for (const char* folder : {"Plain", "Other", "Alpha/Sub", "Beta/Sub"}) {
+            QVERIFY(QDir().mkpath(mFolders.filePath(QLatin1String(folder))));
+        }
+        QFile file(mFolders.filePath(QStringLiteral("file.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        OpenWindow window;
+        QVERIFY(filled(window, 2, 0));
+
+        QStringList paths;
+        for (const QString& name : dropped.split(u'|')) {
+            paths << QDir::cleanPath(mFolders.filePath(name));
+        }
+        emit window->FoldersListBox->DropObject(paths, Qt::CopyAction);
+
+        QStringList asked;
+        for (const RecordingPresenter::Shown& question : presenter.shown) {
+            QCOMPARE(question.type, Corvel::AlertType::Warning);
+            asked << (question.message == Corvel::kNestedFolderWarningLS() ? "nested"
+                      : question.message == Corvel::kNestedChildFolderWarningLS()
+                          ? "inner"
+                          : question.message);
+        }
+        QCOMPARE(asked, questions);
+        QCOMPARE(windows.opened, opened.isEmpty()
+                                     ? QStringList()
+                                     : QStringList{QStringLiteral("folder ") +
+                                                   QDir::cleanPath(mFolders.filePath(opened))});
+    }
+
+    // Both Add buttons stay disabled; their actions open the add windows, the devices one
+    // then tells the configuration's observers.
+    void addButtons() {
+        RecordingWindows windows;
+        holdsTwoOfEach();
+        OpenWindow window;
+        QVERIFY(filled(window, 2, 2));
+        window->DevicesContainer->DevicesListBox->RemoveAllRows();
+        window->FoldersAddButton_Action();
+        window->DevicesContainer->DevicesAddButton_Action();
+        QCOMPARE(windows.opened, (QStringList{"folder", "device"}));
+        QCOMPARE(window->DevicesContainer->DevicesListBox->rowCount(), 2);
+        QVERIFY(!window->FoldersAddButton->isEnabled());
+        QVERIFY(!window->DevicesContainer->DevicesAddButton->isEnabled());
+    }
+
     // Every way of closing asks once; Cancel leaves everything running.
     void cancelKeepsTheWindow_data() {
         QTest::addColumn<QString>("how");
@@ -279,6 +785,49 @@ private slots:
     }
 
 private:
+    // The daemon holds these folders (under mFolders, made) and devices, this one among
+    // them.
+    void holds(const QStringList& folderLabels, const QList<QJsonObject>& devices) {
+        QJsonObject doc = mDaemon.config();
+        QJsonArray folders;
+        for (const QString& label : folderLabels) {
+            const QString path = mFolders.filePath(label);
+            QDir().mkpath(path);
+            folders << Daemon::FolderEntry(label.toLower(), label, path);
+        }
+        QJsonArray deviceArray{Daemon::DeviceEntry(mDaemon.myID(), QStringLiteral("Here"))};
+        for (const QJsonObject& device : devices) {
+            deviceArray << device;
+        }
+        doc.insert(QStringLiteral("folders"), folders);
+        doc.insert(QStringLiteral("devices"), deviceArray);
+        mDaemon.setConfig(doc);
+    }
+
+    // Alpha and Beta; Laptop and Phone.
+    void holdsTwoOfEach() {
+        holds({QStringLiteral("Alpha"), QStringLiteral("Beta")},
+              {Daemon::DeviceEntry(kLaptop, QStringLiteral("Laptop")),
+               Daemon::DeviceEntry(kPhone, QStringLiteral("Phone"))});
+    }
+
+    // Waits for the lists to show what the daemon holds and for the first status walk.
+    static bool filled(const OpenWindow& window, int folders, int devices) {
+        return QTest::qWaitFor([&] {
+                   return window->FoldersListBox->rowCount() == folders &&
+                          window->DevicesContainer->DevicesListBox->rowCount() == devices &&
+                          FolderStatusCheck::GetInstance()->state() == Corvel::States::Idle &&
+                          FolderStatusCheck::GetInstance()->FoldersToCheck().isEmpty();
+               }) &&
+               settle();
+    }
+
+    int statusRequests() const {
+        return int(mDaemon.requestsTo(QStringLiteral("/rest/db/status")).size());
+    }
+
+    Daemon mDaemon;
+    QTemporaryDir mFolders;
     std::unique_ptr<MainMenuBar> mMenuBar;
     const QPalette mLightPalette = QApplication::palette();
 };
