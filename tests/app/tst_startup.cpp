@@ -48,11 +48,12 @@ private slots:
             if (window &&
                 Corvel::SystemController::GetInstance()->state() == Corvel::States::Idle) {
                 user.stop();
-                // Start-up's own last line; the polls write theirs meanwhile.
+                // Start-up's own last line; the polls, and the main window hearing them,
+                // write theirs meanwhile.
                 const QStringList texts = TraceTexts();
                 for (auto text = texts.crbegin(); text != texts.crend() && answered.isEmpty();
                      ++text) {
-                    if (!text->startsWith(u"Corvel.")) {
+                    if (!text->startsWith(u"Corvel.") && !text->startsWith(u"MainWindow.")) {
                         answered = *text;
                     }
                 }
