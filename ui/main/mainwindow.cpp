@@ -34,6 +34,7 @@
 #include "ui/main/mainnav.h"
 #include "ui/main/mainpictures.h"
 #include "ui/main/pagecontrols.h"
+#include "ui/main/systemstatusbox.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
       FolderInvitesListbox(MakePageList("FolderInvitesListbox", QStringLiteral("Folders"),
                                         QStringLiteral("Accept"), QStringLiteral("*,60"))),
       DevicesContainer(new DevicesContainerControl),
-      SystemStatusContainer(new QWidget),
+      SystemStatusContainer(new SystemStatusContainerControl),
       Canvas1(new QLabel),
       ForcedFolderStatusUpdatesTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("MainWindow"));

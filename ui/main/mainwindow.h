@@ -21,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class SystemStatusContainerControl;
 
 // The window the user works in: the navigation toolbar over a page panel (devices,
 // folders, an empty page and the invites page), the partner banner and the system status
@@ -99,7 +100,7 @@ public:
     ListView* DeviceInvitesListBox;
     ListView* FolderInvitesListbox;
     DevicesContainerControl* DevicesContainer;
-    QWidget* SystemStatusContainer;
+    SystemStatusContainerControl* SystemStatusContainer;
     QLabel* Canvas1;
     QTimer* ForcedFolderStatusUpdatesTimer;
     // The lists' controllers, made when the window opens and kept until it goes.
