@@ -5,13 +5,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 #include "core/app.h"
 #include "core/urlopener.h"
 #include "daemon/daemoninstaller.h"
+#include "ui/common/appicons.h"
 #include "ui/common/dialogkeys.h"
 #include "ui/common/imagestore.h"
 
@@ -64,38 +63,10 @@ private:
     QFrame* mUnderline;
 };
 
-// The program's emblem above the texts: two arrows chasing each other round a folder.
+// The program's emblem above the texts.
 QPixmap emblem() {
-    const QString name = QStringLiteral("corvel96");
-    if (!ImageStore::Contains(name)) {
-        ImageStore::Register(name, QSize(96, 96), [](QPainter& painter, const QSize&) {
-            const QColor blue(0x2d, 0x7d, 0xd2);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(blue);
-            painter.drawRoundedRect(QRectF(4, 4, 88, 88), 20, 20);
-            QPainterPath folder;
-            folder.moveTo(28, 64);
-            folder.lineTo(28, 34);
-            folder.lineTo(42, 34);
-            folder.lineTo(46, 39);
-            folder.lineTo(68, 39);
-            folder.lineTo(68, 64);
-            folder.closeSubpath();
-            painter.setBrush(Qt::white);
-            painter.drawPath(folder);
-            QPen arc(Qt::white, 5, Qt::SolidLine, Qt::RoundCap);
-            painter.setPen(arc);
-            painter.setBrush(Qt::NoBrush);
-            const QRectF ring(14, 14, 68, 68);
-            painter.drawArc(ring, 30 * 16, 120 * 16);
-            painter.drawArc(ring, 210 * 16, 120 * 16);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::white);
-            painter.drawPolygon(QPolygonF({QPointF(14, 40), QPointF(24, 52), QPointF(6, 52)}));
-            painter.drawPolygon(QPolygonF({QPointF(82, 56), QPointF(72, 44), QPointF(90, 44)}));
-        });
-    }
-    return ImageStore::Picture(name);
+    AppIcons::RegisterPictures();
+    return ImageStore::Picture(QStringLiteral("corvel96"));
 }
 
 QFrame* makeUnderline(QWidget* parent) {

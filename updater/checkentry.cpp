@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/secrets.h"
 #include "platform/paths.h"
+#include "ui/common/appicons.h"
 #include "ui/common/imagestore.h"
 #include "updater/updatechecker.h"
 #include "updater/updateinitiater.h"
@@ -60,6 +61,7 @@ void CheckForUpdates(App& app) {
     app.updater =
         std::make_shared<UpdateChecker>(app.supportFolder(), QStringLiteral("Zazi_Preferences"));
     UpdateChecker& checker = *app.updater;
+    AppIcons::RegisterPictures();
     checker.DefaultImage = ImageStore::Picture(QStringLiteral("appicon256"));
     checker.DefaultUseTransparency = false;
 
