@@ -112,8 +112,20 @@ QString HashOfFile(const QString& path) {
     return QString::fromLatin1(digest.result().toHex());
 }
 
+namespace {
+QString& ExecutableOverride() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
 QString TrueExecutableFile() {
-    return QCoreApplication::applicationFilePath();
+    const QString& overridden = ExecutableOverride();
+    return overridden.isEmpty() ? QCoreApplication::applicationFilePath() : overridden;
+}
+
+void OverrideExecutableFile(const QString& path) {
+    ExecutableOverride() = path;
 }
 
 }  // namespace Zazi

@@ -23,7 +23,10 @@ QString GetTemporaryFolder();
 // most 1,000,000 bytes; empty when the file is missing, no regular file, or cannot be read.
 QString HashOfFile(const QString& path);
 
-// The running program's executable.
+// The running program's executable: the update is unpacked beside it and replaces it.
 QString TrueExecutableFile();
+// Tests make the updater work beside a copy in a folder of their own; empty restores the
+// real executable.
+void OverrideExecutableFile(const QString& path);
 
 }  // namespace Zazi
