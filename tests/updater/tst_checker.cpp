@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(window != nullptr, result == UpdateChecker::UpdateFound);
         if (window) {
             QCOMPARE(window->Checker, checker);
-            QCOMPARE(Versions(window->Updates), QStringList{QStringLiteral("9.0")});
+            QCOMPARE(Versions(window->OfferedUpdates()), QStringList{QStringLiteral("9.0")});
         }
     }
 
@@ -443,10 +443,10 @@ private slots:
             << qint64(UpdateChecker::UpdateFound) << QStringList{"2.1"};
         QTest::newRow("stage too low") << Entry("2.1b1") << none << true << qint64(3)
                                        << qint64(UpdateChecker::NoUpdate) << none;
-        QTest::newRow("packet order")
+        QTest::newRow("newest first")
             << Entry("2.1") + "," + Entry("2.3") + "," + Entry("2.2b1") << QStringList{"2.3"}
             << true << qint64(2) << qint64(UpdateChecker::UpdateFound)
-            << QStringList{"2.1", "2.2b1"};
+            << QStringList{"2.2b1", "2.1"};
     }
     void offers() {
         QFETCH(QByteArray, entries);
@@ -464,7 +464,7 @@ private slots:
         QVERIFY(checker->ProcessUpdateData("[" + entries + "]"));
         QCOMPARE(qint64(checker->Result()), result);
         ZaziUpdateWindow* window = ZaziUpdateWindow::Existing();
-        QCOMPARE(window ? Versions(window->Updates) : QStringList(), offered);
+        QCOMPARE(window ? Versions(window->OfferedUpdates()) : QStringList(), offered);
     }
 
     void dryRun() {
@@ -474,7 +474,7 @@ private slots:
                             QStringLiteral("]"));
         QVERIFY(checker->DryRun());
         QCOMPARE(checker->Result(), UpdateChecker::RequiredUpdateFound);
-        QCOMPARE(Versions(ZaziUpdateWindow::Existing()->Updates), QStringList{"0.1"});
+        QCOMPARE(Versions(ZaziUpdateWindow::Existing()->OfferedUpdates()), QStringList{"0.1"});
     }
 
     void preferences() {
