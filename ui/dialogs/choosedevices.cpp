@@ -1,7 +1,6 @@
 #include "ui/dialogs/choosedevices.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QStringBuilder>
 
 #include "config/configuration.h"
@@ -9,6 +8,7 @@
 #include "core/identifiers.h"
 #include "core/texts.h"
 #include "ui/common/listview.h"
+#include "ui/common/rowtint.h"
 
 using Corvel::Text;
 
@@ -129,14 +129,7 @@ ChooseDevicesContainerControl::ChooseDevicesContainerControl(QWidget* parent)
     setObjectName(QStringLiteral("ChooseDevicesContainerControl"));
     DeviceListbox()->setObjectName(QStringLiteral("DeviceListbox"));
     DeviceListbox()->installEventFilter(this);
-    DeviceListbox()->SetCellBackgroundPaint([](QPainter& g, const QSize& cell, int row, int) {
-        const App* app = corvelApp;
-        const bool dark = app && app->InDarkMode;
-        if (dark ? row % 2 == 1 : row % 2 == 0) {
-            g.fillRect(QRect(QPoint(), cell), dark ? QColor(12, 9, 5) : QColor(243, 246, 250));
-        }
-        return false;
-    });
+    DeviceListbox()->SetCellBackgroundPaint(RowTintPainter());
 }
 
 bool ChooseDevicesContainerControl::eventFilter(QObject* watched, QEvent* event) {

@@ -3,12 +3,12 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 
 #include "core/app.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
+#include "ui/common/rowtint.h"
 #include "ui/common/searchicons.h"
 #include "ui/common/windowhooks.h"
 #include "ui/lists/activitylistcontroller.h"
@@ -42,14 +42,7 @@ ActivityWindow::ActivityWindow(QWidget* parent)
     ActivityListBox->SetColumnWidths(QStringLiteral("180,*"));
     ActivityListBox->allowSorting = true;
     ActivityListBox->showCellTips = true;
-    ActivityListBox->SetCellBackgroundPaint([](QPainter& g, const QSize& cell, int row, int) {
-        const App* app = corvelApp;
-        const QColor tint = RowTint(row, app && app->InDarkMode);
-        if (tint.isValid()) {
-            g.fillRect(QRect(QPoint(), cell), tint);
-        }
-        return false;  // the list draws the rest of the cell
-    });
+    ActivityListBox->SetCellBackgroundPaint(RowTintPainter());
 
     auto* central = new QWidget;
     auto* layout = new QGridLayout(central);
@@ -87,16 +80,6 @@ void ActivityWindow::InstallOpenHook() {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     };
-}
-
-QColor ActivityWindow::RowTint(int row, bool darkMode) {
-    if (!darkMode && row % 2 == 0) {
-        return QColor(0xF3, 0xF6, 0xFA);
-    }
-    if (darkMode && row % 2 == 1) {
-        return QColor(0x0C, 0x09, 0x05);
-    }
-    return {};
 }
 
 bool ActivityWindow::_FileClose_Action() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QMainWindow>
 #include <memory>
 
@@ -24,9 +23,6 @@ public:
     // Fills WindowHooks::activityWindow: each call shows a new window, not modal, which is
     // deleted when closed.
     static void InstallOpenHook();
-
-    // The tint of a list row's background in one appearance; an invalid colour for none.
-    static QColor RowTint(int row, bool darkMode);
 
     // The File menu's Close: closes the window. Returns true, handled.
     bool _FileClose_Action();

@@ -8,6 +8,7 @@
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
+#include "ui/common/rowtint.h"
 #include "ui/common/windowhooks.h"
 #include "ui/lists/activitylistcontroller.h"
 #include "ui/lists/activitytracker.h"
@@ -217,7 +218,7 @@ private slots:
             // The right end of the event cell, clear of its text.
             const QPoint point(list->viewport()->width() - 4, list->rowViewportPosition(row) + 10);
             QCOMPARE(picture.pixelColor(point) == tint, tinted.at(row));
-            QCOMPARE(ActivityWindow::RowTint(row, dark).isValid(), tinted.at(row));
+            QCOMPARE(RowTint(row, dark).isValid(), tinted.at(row));
         }
     }
 
