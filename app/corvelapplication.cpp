@@ -19,6 +19,7 @@
 #include "signin/cognitologinwindow.h"
 #include "ui/common/windowhooks.h"
 #include "ui/dialogs/windowregistration.h"
+#include "ui/folderstatus/folderstatuswindow.h"
 #include "ui/lists/activitytracker.h"
 #include "ui/lists/activitywindow.h"
 #include "ui/main/mainwindow.h"
@@ -31,6 +32,7 @@ CorvelApplication::CorvelApplication(int& argc, char** argv)
     SetAlertPresenter(&mAlertPresenter);
     ActivityWindow::InstallOpenHook();
     RegisterDialogWindows(WindowHooks::GetInstance());
+    FolderStatusWindow::Register(WindowHooks::GetInstance());
     // The client keeps the daemon running and synchronising with no window open (after the
     // login window, before the main window, or with every window closed); it ends through
     // Quit.

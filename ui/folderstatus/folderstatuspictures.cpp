@@ -1,0 +1,78 @@
+#include "ui/folderstatus/folderstatuspictures.h"
+
+#include <QPainter>
+#include <QPolygonF>
+
+#include "ui/common/imagestore.h"
+#include "ui/common/mainmenubar.h"
+#include "ui/common/statusdots.h"
+#include "ui/lists/devicelistitem.h"
+
+namespace {
+
+// The light strokes of the menu pictures, which the window's other pictures stand beside.
+const QColor kStroke(0x86, 0x93, 0xa6);
+
+QPen strokePen() {
+    QPen pen(kStroke, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// One folder, filled: a tab behind a body with round corners.
+void drawFolder(QPainter& g) {
+    g.setPen(strokePen());
+    g.setBrush(QColor(0x86, 0x93, 0xa6, 60));
+    g.drawPolygon(QPolygonF({QPointF(3, 7), QPointF(3.5, 4.5), QPointF(8, 4.5), QPointF(9.5, 7)}));
+    g.drawRoundedRect(QRectF(2.5, 7, 15, 9), 1.5, 1.5);
+}
+
+// A drive seen from the front: a box with its light.
+void drawHdd(QPainter& g) {
+    g.setPen(strokePen());
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(QRectF(2.5, 6.5, 15, 8), 2, 2);
+    g.drawLine(QPointF(5.5, 10.5), QPointF(10.5, 10.5));
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0x32, 0xD7, 0x4B));
+    g.drawEllipse(QPointF(14.5, 10.5), 1.3, 1.3);
+}
+
+bool registerOwn(const QString& name) {
+    using Draw = void (*)(QPainter&);
+    const Draw draw = name == u"folder20lt" ? drawFolder : name == u"hdd20lt" ? drawHdd : nullptr;
+    if (!draw) {
+        return false;
+    }
+    ImageStore::Register(name, QSize(20, 20), [draw](QPainter& g, const QSize&) { draw(g); });
+    return true;
+}
+
+}  // namespace
+
+QPixmap FolderStatusPicture(const QString& name) {
+    if (name.startsWith(u"circle20")) {
+        return StatusDotPicture(name);
+    }
+    if (name == u"folders20lt" || name == u"devices20lt" || name == u"devices20dk") {
+        return MainMenuBar::MenuPicture(name);
+    }
+    if (!ImageStore::Contains(name) && !registerOwn(name)) {
+        return {};
+    }
+    return ImageStore::Picture(name);
+}
+
+QString DotPictureName(const QString& state) {
+    if (state == DeviceStates::Online) {
+        return QStringLiteral("circle20green");
+    }
+    if (state == DeviceStates::Offline) {
+        return QStringLiteral("circle20red");
+    }
+    if (state == DeviceStates::Paused) {
+        return QStringLiteral("circle20orange");
+    }
+    return QStringLiteral("circle20gray");
+}
