@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "core/app.h"
 
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
+#include "ui/common/rowtint.h"
 #include "ui/common/searchicons.h"
 
 ListView* MakePageList(const char* name, const QString& firstHeading, const QString& secondHeading,
@@ -21,12 +21,7 @@ ListView* MakePageList(const char* name, const QString& firstHeading, const QStr
     list->SetColumnWidths(widths);
     list->allowSorting = true;
     list->showCellTips = true;
-    list->SetCellBackgroundPaint([](QPainter& g, const QSize& cell, int row, int) {
-        if (const auto band = RowBand(row, corvelApp && corvelApp->InDarkMode)) {
-            g.fillRect(QRect(QPoint(0, 0), cell), *band);
-        }
-        return false;  // the selection is drawn over the band
-    });
+    list->SetCellBackgroundPaint(RowTintPainter());  // the selection is drawn over the tint
     return list;
 }
 
@@ -54,13 +49,6 @@ ListSearchField* MakeSearchField(const char* name) {
     field->setObjectName(QLatin1String(name));
     field->TypingInterval = 250;
     return field;
-}
-
-std::optional<QColor> RowBand(int row, bool dark) {
-    if (dark) {
-        return row % 2 == 1 ? std::optional<QColor>(QColor(0x0C, 0x09, 0x05)) : std::nullopt;
-    }
-    return row % 2 == 0 ? std::optional<QColor>(QColor(0xF3, 0xF6, 0xFA)) : std::nullopt;
 }
 
 void PaintColumnPictures(ListView* list, std::function<QString(int row)> pictureName,

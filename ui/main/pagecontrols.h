@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QColor>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <functional>
-#include <optional>
 
 class ListSearchField;
 class ListView;
@@ -15,7 +13,7 @@ class QPushButton;
 // The controls the main window's pages share, made in their common settings and named.
 
 // A two-column list with a heading row, sortable, with cell tips, columns of widths
-// ("*,45"), its rows banded (RowBand, by the appearance at the time it paints).
+// ("*,45"), its rows tinted (RowTintPainter, by the appearance at the time it paints).
 ListView* MakePageList(const char* name, const QString& firstHeading, const QString& secondHeading,
                        const QString& widths);
 // "Add", disabled until something enables it.
@@ -24,10 +22,6 @@ QPushButton* MakeAddButton(const char* name);
 QLabel* MakeSearchCanvas(const char* name);
 // Filters a quarter second after the last key.
 ListSearchField* MakeSearchField(const char* name);
-
-// The fill of a row of the pages' lists: odd rows in the dark appearance, even rows in the
-// light one; none for the others (the list's own drawing shows through).
-std::optional<QColor> RowBand(int row, bool dark);
 
 // Draws a picture in each cell of column 1 whose row is below the row count: the picture
 // named by pictureName(row) (nothing for an empty name), placed where a picture of

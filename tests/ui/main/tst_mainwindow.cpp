@@ -21,6 +21,7 @@
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
+#include "ui/common/rowtint.h"
 #include "ui/common/windowhooks.h"
 #include "ui/lists/activitytracker.h"
 #include "ui/lists/devicelistcontroller.h"
@@ -568,8 +569,8 @@ private slots:
         QFETCH(QString, accept);
         QStringList shown;
         for (int row = 0; row < bands.size(); ++row) {
-            const auto band = RowBand(row, dark);
-            shown << (band ? band->name() : QString());
+            const QColor band = RowTint(row, dark);
+            shown << (band.isValid() ? band.name() : QString());
         }
         QCOMPARE(shown, bands);
         QCOMPARE(MainWindow::AcceptIconName(dark), accept);
@@ -599,7 +600,7 @@ private slots:
         window->DeviceInvitesListBox->AddRow({QStringLiteral("Tablet")});
         window->DeviceInvitesListBox->AddRow({QStringLiteral("Desk")});
 
-        const QString band = RowBand(dark ? 1 : 0, dark)->name();
+        const QString band = RowTint(dark ? 1 : 0, dark).name();
         const int bandRow = dark ? 1 : 0;
         const auto pixel = [](ListView* list, int row, int column, int x) {
             const QImage image = list->viewport()->grab().toImage();
