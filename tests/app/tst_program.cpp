@@ -105,7 +105,9 @@ private slots:
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(mClient.state(), QProcess::Running);
-        QCOMPARE(TraceTexts(), trace);
+        // The second start left the trace log alone; the running client goes on adding to it
+        // (replies of the main window's requests may still come in).
+        QCOMPARE(TraceTexts().mid(0, trace.size()), trace);
     }
 
 private:
