@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/rowtint.h"
