@@ -260,6 +260,11 @@ void HTTPSocketAsync::sendTransfer() {
                         SameOrigin(transfer.url, transfer.origin));
     QNetworkReply* reply = SendOn(*mManager, request, transfer.verb, transfer.content);
     transfer.reply = reply;
+    if (transfer.file) {
+        // A download into a file holds at most this much in memory: without a bound the
+        // network thread keeps reading ahead of the file, up to the whole archive.
+        reply->setReadBufferSize(kFileReadBufferBytes);
+    }
     connect(reply, &QNetworkReply::readyRead, this, &HTTPSocketAsync::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }

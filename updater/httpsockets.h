@@ -53,6 +53,8 @@ class HTTPSocketAsync : public QObject {
 public:
     static constexpr int kMaxRedirects = 5;
     static constexpr int kDefaultTransferTimeoutMs = 30000;
+    // What a download into a file keeps in memory at most before it is written.
+    static constexpr qint64 kFileReadBufferBytes = 1024 * 1024;
 
     explicit HTTPSocketAsync(QObject* parent = nullptr);
     ~HTTPSocketAsync() override;
