@@ -155,4 +155,21 @@ bool IsStringIntegerValue(const QString& text) {
     return ok;
 }
 
+std::optional<double> NumericValue(const QString& text) {
+    static const QRegularExpression number =
+        anchored(QStringLiteral("\\s*[+-]?[0-9]+(?:\\.[0-9]*)?\\s*"));
+    if (!matchesWhole(number, text)) {
+        return std::nullopt;
+    }
+    // The whole part decides the range, as a record reading the number would.
+    const QString trimmed = text.trimmed();
+    bool inRange = false;
+    trimmed.section(u'.', 0, 0).toLongLong(&inRange);
+    if (!inRange) {
+        return std::nullopt;
+    }
+    const double value = trimmed.toDouble();
+    return value;
+}
+
 }  // namespace Corvel

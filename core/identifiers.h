@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace Corvel {
 
@@ -32,5 +33,11 @@ bool VerifyRelayAddress(const QString& text);
 
 // A whole number (optional sign, decimal digits) that fits in 64 bits.
 bool IsStringIntegerValue(const QString& text);
+
+// What a number field accepts: optional blanks around an optional sign and decimal digits,
+// with an optional "." and fraction ("12", " -5 ", "2.5"). Exponents, "nan", "inf", a
+// decimal comma and values beyond 64 bits are not numbers: a record could not hold them.
+// The value, or nothing when the text is not such a number.
+std::optional<double> NumericValue(const QString& text);
 
 }  // namespace Corvel

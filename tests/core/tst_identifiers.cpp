@@ -146,6 +146,41 @@ private slots:
         QCOMPARE(IsStringIntegerValue(text), valid);
     }
 
+    void numbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << "60" << true << 60.0;
+        QTest::newRow("blanks and sign") << " -5 " << true << -5.0;
+        QTest::newRow("plus") << "+3" << true << 3.0;
+        QTest::newRow("fraction") << "2.5" << true << 2.5;
+        QTest::newRow("trailing point") << "7." << true << 7.0;
+        QTest::newRow("largest whole part")
+            << "9223372036854775807" << true << 9.223372036854775807e18;
+        QTest::newRow("beyond 64 bits") << "9223372036854775808" << false << 0.0;
+        QTest::newRow("far below") << "-99999999999999999999.5" << false << 0.0;
+        QTest::newRow("exponent") << "1e20" << false << 0.0;
+        QTest::newRow("nan") << "nan" << false << 0.0;
+        QTest::newRow("inf") << "inf" << false << 0.0;
+        QTest::newRow("decimal comma") << "2,5" << false << 0.0;
+        QTest::newRow("point only") << "." << false << 0.0;
+        QTest::newRow("fraction without whole part") << ".5" << false << 0.0;
+        QTest::newRow("blank inside") << "1 000" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("blanks") << "  " << false << 0.0;
+    }
+
+    void numbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QFETCH(double, value);
+        const std::optional<double> read = NumericValue(text);
+        QCOMPARE(read.has_value(), numeric);
+        if (numeric) {
+            QCOMPARE(*read, value);
+        }
+    }
+
     void folderIds() {
         mMyID = kExampleId;
         const QString first = GenerateFolderID();
