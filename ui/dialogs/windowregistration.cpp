@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "core/app.h"
 #include "ui/common/windowhooks.h"
 #include "ui/dialogs/devicewindows.h"
+#include "ui/dialogs/folderwindows.h"
 
 namespace {
 
@@ -25,4 +27,16 @@ void RegisterDialogWindows(WindowHooks& hooks) {
         showModal<AddDeviceWindow>(invite);
     };
     hooks.editDevice = [](const QVariantMap& device) { showModal<EditDeviceWindow>(device); };
+    hooks.addFolder = [] { showModal<AddFolderWindow>(std::shared_ptr<FolderInvite>()); };
+    hooks.addDroppedFolder = [](const QString& path) { showModal<AddFolderWindow>(path); };
+    hooks.addFolderForInvite = [](const std::shared_ptr<FolderInvite>& invite) {
+        showModal<AddFolderWindow>(invite);
+        return true;
+    };
+    // Not modal: the window lives on its own, beside the main window, until it is closed.
+    hooks.editFolder = [](const QVariantMap& folder) {
+        auto* window = new EditFolderWindow(folder);
+        window->show();
+        corvelApp->BringWindowToFront(window);
+    };
 }

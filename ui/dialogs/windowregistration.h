@@ -2,7 +2,9 @@
 
 struct WindowHooks;
 
-// Puts this folder's windows into the window hooks: the add-device window (with empty
-// fields, or for an invite) and the edit-device window. Each hook makes a new window over
-// the active one and returns once it has closed. The program calls it once at start.
+// Puts this folder's windows into the window hooks: the add-device and add-folder windows
+// (with empty fields, for an invite, or for a folder dropped on the folder list) and the
+// edit-device window, each made over the active one, modal, returning once it has closed;
+// and the edit-folder window, which is not modal and deletes itself once closed. The
+// program calls it once at start.
 void RegisterDialogWindows(WindowHooks& hooks);
