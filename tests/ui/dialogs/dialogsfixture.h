@@ -9,6 +9,7 @@
 
 #include "core/identifiers.h"
 #include "tests/config/servicetestsupport.h"
+#include "ui/common/listcontroller.h"
 #include "ui/common/listview.h"
 
 namespace DialogsFixture {
@@ -117,6 +118,23 @@ inline QStringList shownRows(const ListView* list) {
                     list->CellText(row, 1);
     }
     return rows;
+}
+
+// Toggles the rows showing these texts in column 1, as a click on their boxes does.
+inline void toggleRows(const ListView* list, ListController* controller, const QStringList& texts) {
+    for (const QString& text : texts) {
+        for (int row = 0; row <= list->LastRowIndex(); ++row) {
+            if (list->CellText(row, 1) == text) {
+                controller->HandleRowActionRequest(row);
+            }
+        }
+    }
+}
+
+inline void showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 inline QStringList sorted(QStringList list) {

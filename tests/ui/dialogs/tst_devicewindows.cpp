@@ -21,26 +21,14 @@ using TestSupport::RecordingPresenter;
 
 namespace {
 
-void showActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 QStringList folderRows(const DeviceWindow& window) {
     return shownRows(window.ChooseFoldersContainerControl1()->FolderListbox());
 }
 
 // Toggles the rows of these folders, as a click on their boxes does.
 void toggle(DeviceWindow& window, const QStringList& labels) {
-    const ListView* list = window.ChooseFoldersContainerControl1()->FolderListbox();
-    for (const QString& label : labels) {
-        for (int row = 0; row <= list->LastRowIndex(); ++row) {
-            if (list->CellText(row, 1) == label) {
-                window.controller()->HandleRowActionRequest(row);
-            }
-        }
-    }
+    toggleRows(window.ChooseFoldersContainerControl1()->FolderListbox(), window.controller(),
+               labels);
 }
 
 void pressAction(DeviceWindow& window) {

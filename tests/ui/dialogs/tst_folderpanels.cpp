@@ -39,12 +39,6 @@ QJsonObject nestedDocument(const QString& root) {
         {Daemon::DeviceEntry(kMe, QStringLiteral("This computer"))});
 }
 
-void showActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 // A drag that enters the field and is let go there.
 void dropOn(QWidget* target, QMimeData* data) {
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

@@ -26,26 +26,13 @@ using TestSupport::RecordingPresenter;
 
 namespace {
 
-void showActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 QStringList deviceRows(const FolderWindow& window) {
     return shownRows(window.ChooseDevicesContainer()->DeviceListbox());
 }
 
 // Toggles the rows of these devices, as a click on their boxes does.
 void toggle(FolderWindow& window, const QStringList& names) {
-    const ListView* list = window.ChooseDevicesContainer()->DeviceListbox();
-    for (const QString& name : names) {
-        for (int row = 0; row <= list->LastRowIndex(); ++row) {
-            if (list->CellText(row, 1) == name) {
-                window.controller()->HandleRowActionRequest(row);
-            }
-        }
-    }
+    toggleRows(window.ChooseDevicesContainer()->DeviceListbox(), window.controller(), names);
 }
 
 void pressOK(FolderWindow& window) {
