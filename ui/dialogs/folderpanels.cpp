@@ -303,8 +303,8 @@ QString SelectFolderContainerControl::kFolderNameHintText() {
 }
 
 QString SelectFolderContainerControl::kFolderNameTooltipText() {
-    //% "Provide a name for the selected folder. (It is recommended that this match the actual
-    // folder name.)"
+    //% "Provide a name for the selected folder. (It is recommended that this match "
+    //% "the actual folder name.)"
     return Text(QT_TRID_NOOP("SelectFolderContainerControl.kFolderNameTooltipText"),
                 u"Provide a name for the selected folder. (It is recommended that this match "
                 u"the actual folder name.)");
@@ -494,8 +494,8 @@ QString FolderSharingContainerControl::kFolderTypeHint() {
 }
 
 QString FolderSharingContainerControl::kMinDiskFreeHint() {
-    //% "Specify the amount of free disk space that should be reserved before corvel stops
-    // synchronizing"
+    //% "Specify the amount of free disk space that should be reserved before corvel "
+    //% "stops synchronizing"
     return Text(QT_TRID_NOOP("FolderSharingContainerControl.kMinDiskFreeHint"),
                 u"Specify the amount of free disk space that should be reserved before corvel "
                 u"stops synchronizing");
@@ -513,8 +513,8 @@ QString FolderSharingContainerControl::kPauseFolderLabel() {
 }
 
 QString FolderSharingContainerControl::kRescanIntervalHint() {
-    //% "Select how often this folder should be rescanned for changes. Value is indicated in
-    // seconds. 60 seconds is the recommended option."
+    //% "Select how often this folder should be rescanned for changes. Value is "
+    //% "indicated in seconds. 60 seconds is the recommended option."
     return Text(QT_TRID_NOOP("FolderSharingContainerControl.kRescanIntervalHint"),
                 u"Select how often this folder should be rescanned for changes. Value is "
                 u"indicated in seconds. 60 seconds is the recommended option.");
