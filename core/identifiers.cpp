@@ -94,6 +94,10 @@ bool VerifyMachineId(const QString& text) {
     return matchesWhole(deviceIdExpression(), text);
 }
 
+bool IsThisDevice(const QString& deviceID) {
+    return !mMyID.isEmpty() && deviceID.compare(mMyID, Qt::CaseInsensitive) == 0;
+}
+
 QString splitDeviceID(const QString& text) {
     if (text.size() != 63) {
         return {};

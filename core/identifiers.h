@@ -8,6 +8,10 @@ namespace Corvel {
 // This device's ID as the daemon's system status reports it; empty until then.
 extern QString mMyID;
 
+// True when the ID is mMyID in any letter case. Before the daemon has told this device's
+// ID, no device is this one.
+bool IsThisDevice(const QString& deviceID);
+
 // A new folder ID: two groups of seven hex digits of a digest of this device's ID and
 // the current time, then the first seven characters of this device's ID.
 QString GenerateFolderID();

@@ -43,6 +43,26 @@ private slots:
         QCOMPARE(splitDeviceID(QString()), QString());
     }
 
+    void thisDevice_data() {
+        QTest::addColumn<QString>("myID");
+        QTest::addColumn<QString>("deviceID");
+        QTest::addColumn<bool>("isThisDevice");
+        QTest::newRow("same") << kExampleId << kExampleId << true;
+        QTest::newRow("other letter case") << kExampleId << kExampleId.toLower() << true;
+        QTest::newRow("another device") << kExampleId << kExampleId.chopped(1) << false;
+        QTest::newRow("own ID not known yet") << ""
+                                              << "" << false;
+    }
+
+    void thisDevice() {
+        QFETCH(QString, myID);
+        QFETCH(QString, deviceID);
+        QFETCH(bool, isThisDevice);
+        mMyID = myID;
+        QCOMPARE(IsThisDevice(deviceID), isThisDevice);
+        mMyID.clear();
+    }
+
     void ipv4_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");

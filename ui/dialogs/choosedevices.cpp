@@ -12,15 +12,6 @@
 
 using Corvel::Text;
 
-namespace {
-
-bool isThisDevice(const QString& deviceID) {
-    // Before the daemon has told its ID, no device is this one.
-    return !Corvel::mMyID.isEmpty() && deviceID.compare(Corvel::mMyID, Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
 void CheckedDeviceListItem::ReadDeviceDictionary(const QVariantMap& device) {
     Name = device.value(QStringLiteral("name")).toString();
     id = device.value(QStringLiteral("deviceID")).toString();
@@ -52,7 +43,7 @@ CheckedDeviceListController::CheckedDeviceListController(ListView* view)
 void CheckedDeviceListController::Update(const QVariantList& devices) {
     for (const QVariant& device : devices) {
         const auto item = DeviceDictToItem(device.toMap());
-        if (!isThisDevice(item->id)) {
+        if (!Corvel::IsThisDevice(item->id)) {
             AddItem(item);
         }
     }
@@ -110,7 +101,7 @@ void CheckedDeviceListController::CheckChanged(const CheckedListItem& item) {
 }
 
 void CheckedDeviceListController::Event_FillRow(const ListItemPtr& item, int row) {
-    if (isThisDevice(static_cast<const CheckedDeviceListItem&>(*item).id)) {
+    if (Corvel::IsThisDevice(static_cast<const CheckedDeviceListItem&>(*item).id)) {
         View->RemoveRowAt(row);
         return;
     }

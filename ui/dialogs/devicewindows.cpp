@@ -138,9 +138,7 @@ void AddDeviceWindow::SaveDevice() {
         return;
     }
     // Two entries for one ID would break the daemon's configuration.
-    const bool ownId =
-        !Corvel::mMyID.isEmpty() && id.compare(Corvel::mMyID, Qt::CaseInsensitive) == 0;
-    if (ownId) {
+    if (Corvel::IsThisDevice(id)) {
         Refuse(kOwnDeviceIdLS(), AddDeviceIdTextField());
         return;
     }

@@ -343,6 +343,20 @@ void Daemon::addDevice(const QJsonObject& device) {
     configChanged();
 }
 
+void Daemon::addIgnoredDevice(const QString& deviceId) {
+    QJsonArray ignored = mConfig.value(QStringLiteral("ignoredDevices")).toArray();
+    ignored.append(deviceId);
+    mConfig.insert(QStringLiteral("ignoredDevices"), ignored);
+    dropSettledRejections();
+}
+
+void Daemon::addIgnoredFolder(const QString& folderId) {
+    QJsonArray ignored = mConfig.value(QStringLiteral("ignoredFolders")).toArray();
+    ignored.append(folderId);
+    mConfig.insert(QStringLiteral("ignoredFolders"), ignored);
+    dropSettledRejections();
+}
+
 void Daemon::setEntryValue(const QString& section, const QString& idKey, const QString& id,
                            const QString& key, const QJsonValue& value) {
     QJsonArray entries = mConfig.value(section).toArray();

@@ -164,6 +164,9 @@ public:
     static QJsonObject DeviceEntry(const QString& id, const QString& name);
     void addFolder(const QJsonObject& folder);
     void addDevice(const QJsonObject& device);
+    // Puts an ID on the ignore lists, as the plain text a client posts.
+    void addIgnoredDevice(const QString& deviceId);
+    void addIgnoredFolder(const QString& folderId);
     // Sets one key of every folder or device entry with that ID.
     void setFolderValue(const QString& folderId, const QString& key, const QJsonValue& value);
     void setDeviceValue(const QString& deviceId, const QString& key, const QJsonValue& value);

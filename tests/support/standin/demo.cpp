@@ -15,6 +15,8 @@ const QString kPhotos = QStringLiteral("pics-3m9qw");
 const QString kMusic = QStringLiteral("music-x1v4z");
 const QString kTabletId =
     QStringLiteral("T4BLE7X-Q2W3E4R-5T6Y7U8-I9O0P1A-S2D3F4G-5H6J7K8-L9Z0X1C-V2B3N4M");
+const QString kIgnoredDeviceId =
+    QStringLiteral("K10SK00-R7Y5W3Q-1Z2X3C4-V5B6N7M-8A9S0D1-F2G3H4J-5K6L7P8-O9I0U1Y");
 const QString kLaptopAddress = QStringLiteral("tcp://192.168.1.20:22000");
 
 constexpr qint64 kFilesPerRound = 3;
@@ -61,6 +63,10 @@ Demo::Demo(Daemon& daemon, const QString& folderRoot, bool addEntries, QObject* 
         folder(kMusic, QStringLiteral("Music"), {PhoneId()});
 
         mDaemon.setFolderValue(kMusic, QStringLiteral("paused"), true);
+
+        // Kept in memory only: config.xml holds folders and devices.
+        mDaemon.addIgnoredDevice(kIgnoredDeviceId);
+        mDaemon.addIgnoredFolder(QStringLiteral("oldshare-4q7w"));
     }
 
     FolderStatus documents;

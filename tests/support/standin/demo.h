@@ -10,7 +10,8 @@ class Daemon;
 
 // Live-looking data for trying the client: a few folders and devices, and a repeating
 // round of plausible events (a device connecting, a folder scanning and syncing with files
-// started, progressing and finished, completion figures, an invite or two).
+// started, progressing and finished, completion figures, an invite or two), and a device
+// and a folder on the ignore lists.
 class Demo : public QObject {
     Q_OBJECT
 

@@ -221,6 +221,8 @@ private slots:
         const QJsonObject document = QJsonDocument::fromJson(config.body).object();
         QCOMPARE(document[u"folders"].toArray().size(), 3);
         QCOMPARE(document[u"devices"].toArray().size(), 3);
+        QCOMPARE(document[u"ignoredDevices"].toArray().size(), 1);
+        QCOMPARE(document[u"ignoredFolders"].toArray().size(), 1);
         for (const QJsonValue& folder : document[u"folders"].toArray()) {
             QVERIFY(
                 folder[u"path"].toString().startsWith(daemonFolder() + QStringLiteral("/demo/")));
