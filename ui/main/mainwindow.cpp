@@ -26,6 +26,7 @@
 #include "ui/common/mainmenubar.h"
 #include "ui/common/statusdots.h"
 #include "ui/common/windowhooks.h"
+#include "ui/invites/invitelists.h"
 #include "ui/lists/activitytracker.h"
 #include "ui/lists/devicelistcontroller.h"
 #include "ui/lists/folderlistcontroller.h"
@@ -121,9 +122,15 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    WindowHooks::GetInstance().folderPauseStatusUpdate = nullptr;
-    // Before the lists they draw into go with the window's children.
+    WindowHooks& hooks = WindowHooks::GetInstance();
+    hooks.folderPauseStatusUpdate = nullptr;
+    hooks.reloadDeviceInvites = nullptr;
+    hooks.reloadFolderInvites = nullptr;
+    // Before the lists they draw into go with the window's children; the device invites
+    // before the folder invites they refer to.
+    DeviceInvitesController.reset();
     DevicesController.reset();
+    FolderInvitesController.reset();
     FoldersController.reset();
 }
 
@@ -196,6 +203,20 @@ void MainWindow::InitPageHandlers() {
             [this](const QStringList& paths) { FoldersListBox_DropObject(paths); });
     connect(FoldersAddButton, &QPushButton::clicked, this, &MainWindow::FoldersAddButton_Action);
 
+    // A click on the accept button of a row accepts its invite; the list then goes on
+    // selecting the row as after any click.
+    DeviceInvitesListBox->SetCellClick([this](int row, int column, const QPoint&) {
+        if (column == 1 && DeviceInvitesController) {
+            DeviceInvitesController->DoRowAction(row);
+        }
+        return false;
+    });
+    FolderInvitesListbox->SetCellClick([this](int row, int column, const QPoint&) {
+        if (column == 1 && FolderInvitesController) {
+            FolderInvitesController->DoRowAction(row);
+        }
+        return false;
+    });
     for (ListView* invites : {DeviceInvitesListBox, FolderInvitesListbox}) {
         invites->SetColumnAlignment(1, Qt::AlignCenter);
         // Placed as the full-size button would be, drawn at three quarters of it.
@@ -234,6 +255,35 @@ void MainWindow::InitListViews() {
                                                                 bool paused) {
         FoldersController->PauseStatusUpdate(folderID, paused);
     };
+
+    // The invite lists bind their views and load the pending invites at once. Ignoring a
+    // device settles the folder invites it offered too.
+    FolderInvitesController = std::make_unique<FoliteListController>(FolderInvitesListbox);
+    DeviceInvitesController = std::make_unique<DeviteListController>(DeviceInvitesListBox);
+    DeviceInvitesController->FolderInvitesController = FolderInvitesController.get();
+    // The shell stores invites as the daemon reports them.
+    WindowHooks& hooks = WindowHooks::GetInstance();
+    hooks.reloadDeviceInvites = [window = QPointer<MainWindow>(this)] {
+        if (window) {
+            window->DeviceInvitesController->LoadInvites();
+        }
+    };
+    hooks.reloadFolderInvites = [window = QPointer<MainWindow>(this)] {
+        if (window) {
+            window->FolderInvitesController->LoadInvites();
+        }
+    };
+    // Once more a little later, for what the configuration settled meanwhile.
+    InvitesLoadTimer = new QTimer(this);
+    InvitesLoadTimer->setObjectName(QStringLiteral("InvitesLoadTimer"));
+    InvitesLoadTimer->setSingleShot(true);
+    InvitesLoadTimer->setInterval(5000);
+    connect(InvitesLoadTimer, &QTimer::timeout, this, [this] {
+        DeviceInvitesController->LoadInvites();
+        FolderInvitesController->LoadInvites();
+    });
+    InvitesLoadTimer->start();
+    QTimer::singleShot(6000, this, [] { corvelApp->SetInvitesIcon(); });
 
     // Nothing turns the forced status refresh on again: showing the folders page asks for
     // the folders' states instead.
@@ -388,12 +438,8 @@ void MainWindow::LoadPanel(QAction* item) {
         MainPagePanel->setCurrentIndex(FoldersPage);
         FoldersController->ForceUpdateFolderStatuses();
     } else if (name == u"InvitesItem") {
-        const WindowHooks& hooks = WindowHooks::GetInstance();
-        for (const auto* reload : {&hooks.reloadDeviceInvites, &hooks.reloadFolderInvites}) {
-            if (*reload) {
-                (*reload)();
-            }
-        }
+        DeviceInvitesController->LoadInvites();
+        FolderInvitesController->LoadInvites();
         MainPagePanel->setCurrentIndex(InvitesPage);
     }
     TogglingToolButtons = true;

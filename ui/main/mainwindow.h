@@ -11,6 +11,8 @@
 class Anchors;
 class DeviceListController;
 class DevicesContainerControl;
+class DeviteListController;
+class FoliteListController;
 class FolderListController;
 class FolderListItem;
 class ListSearchField;
@@ -106,6 +108,12 @@ public:
     // The lists' controllers, made when the window opens and kept until it goes.
     std::unique_ptr<DeviceListController> DevicesController;
     std::unique_ptr<FolderListController> FoldersController;
+    // The invite lists' controllers, loaded when made and again by InvitesLoadTimer, when the
+    // invites page is chosen and when the shell stores an invite (WindowHooks).
+    std::unique_ptr<FoliteListController> FolderInvitesController;
+    std::unique_ptr<DeviteListController> DeviceInvitesController;
+    // Single shot, 5000 ms after the window opened: both invite lists load once more.
+    QTimer* InvitesLoadTimer = nullptr;
     // True only while LoadPanel sets the toolbar's pushed states.
     bool TogglingToolButtons = false;
 

@@ -18,6 +18,7 @@
 #include "tests/support/testmain.h"
 #include "tests/support/tracelog.h"
 #include "tests/ui/lists/listsfixture.h"
+#include "ui/common/invites.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
@@ -77,8 +78,6 @@ public:
         };
         hooks.addFolder = [this] { opened << QStringLiteral("folder"); };
         hooks.addDevice = [this] { opened << QStringLiteral("device"); };
-        hooks.reloadDeviceInvites = [this] { opened << QStringLiteral("reload devices"); };
-        hooks.reloadFolderInvites = [this] { opened << QStringLiteral("reload folders"); };
     }
     ~RecordingWindows() {
         // The window's own hook stays with the window.
@@ -134,6 +133,8 @@ private slots:
     }
 
     void cleanup() {
+        corvelApp->DeviceInvites.clear();
+        corvelApp->FolderInvites.clear();
         corvelApp->IsClosing = false;
         FolderListItem::SetClock({});
         QVERIFY(settle());
@@ -427,9 +428,8 @@ private slots:
     }
 
     // The folders page asks for every folder's status whenever it is chosen; the invites
-    // page reloads both invite lists first.
+    // page loads both invite lists anew first.
     void choosingAPageRefreshesIt() {
-        RecordingWindows windows;
         holdsTwoOfEach();
         OpenWindow window;
         QVERIFY(QTest::qWaitForWindowActive(window.window));
@@ -443,8 +443,19 @@ private slots:
         QTRY_COMPARE(statusRequests(), 4);
         QTRY_VERIFY(FolderStatusCheck::GetInstance()->FoldersToCheck().isEmpty());
 
+        auto tablet = std::make_shared<DeviceInvite>();
+        tablet->id =
+            QStringLiteral("TABLET1-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG");
+        tablet->name = QStringLiteral("Tablet");
+        auto recipes = std::make_shared<FolderInvite>();
+        recipes->id = QStringLiteral("recipes");
+        recipes->name = QStringLiteral("Recipes");
+        recipes->deviceID = kLaptop;
+        corvelApp->DeviceInvites = {tablet};
+        corvelApp->FolderInvites = {recipes};
         window->LoadPanel(window->MainToolbar->InvitesItem);
-        QCOMPARE(windows.opened, (QStringList{"reload devices", "reload folders"}));
+        QCOMPARE(rowsOf(window->DeviceInvitesListBox), QStringList{"Tablet"});
+        QCOMPARE(rowsOf(window->FolderInvitesListbox), QStringList{"Recipes"});
         QCOMPARE(window->MainPagePanel->currentIndex(), int(MainWindow::InvitesPage));
     }
 
@@ -597,8 +608,13 @@ private slots:
         alpha->State = QStringLiteral("idle");
         alpha->InSync = true;
         window->FoldersListBox->clearSelection();
-        window->DeviceInvitesListBox->AddRow({QStringLiteral("Tablet")});
-        window->DeviceInvitesListBox->AddRow({QStringLiteral("Desk")});
+        // Two device invites, which the invites page loads when it is chosen.
+        for (const char* name : {"TABLET1", "DESK123"}) {
+            auto invite = std::make_shared<DeviceInvite>();
+            invite->id = QLatin1String(name) + kLaptop.mid(7);
+            invite->name = QLatin1String(name);
+            corvelApp->DeviceInvites << invite;
+        }
 
         const QString band = RowTint(dark ? 1 : 0, dark).name();
         const int bandRow = dark ? 1 : 0;
