@@ -51,7 +51,10 @@ void CorvelApplication::bindMenuHandlers() {
     for (const auto& [name, command] : commands) {
         const QString itemName = QLatin1String(name);
         if (command) {
-            mMenuBar->BindAppHandler(itemName, [this, command] { return (this->*command)(); });
+            // A copy, not the binding itself: C++20 lets a lambda capture a structured binding,
+            // clang 14 does not yet.
+            mMenuBar->BindAppHandler(itemName,
+                                     [this, handler = command] { return (this->*handler)(); });
             continue;
         }
         // The one handler that is handed its item's index.

@@ -116,7 +116,7 @@ private slots:
     }
 
     void aFakeTakesThePlaceOfTheDialog() {
-        QCOMPARE(typeid(FolderChooser::Current()), typeid(DialogFolderChooser));
+        QVERIFY(dynamic_cast<DialogFolderChooser*>(&FolderChooser::Current()));
         {
             TestSupport::RecordingFolderChooser chooser;
             chooser.answers = {QStringLiteral("/chosen")};
@@ -124,7 +124,7 @@ private slots:
                      QStringLiteral("/chosen"));
             QCOMPARE(chooser.requests.size(), 1);
         }
-        QCOMPARE(typeid(FolderChooser::Current()), typeid(DialogFolderChooser));
+        QVERIFY(dynamic_cast<DialogFolderChooser*>(&FolderChooser::Current()));
     }
 };
 
