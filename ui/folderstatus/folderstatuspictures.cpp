@@ -6,6 +6,7 @@
 #include "ui/common/imagestore.h"
 #include "ui/common/mainmenubar.h"
 #include "ui/common/statusdots.h"
+#include "ui/common/statuspictures.h"
 #include "ui/lists/devicelistitem.h"
 
 namespace {
@@ -28,24 +29,11 @@ void drawFolder(QPainter& g) {
     g.drawRoundedRect(QRectF(2.5, 7, 15, 9), 1.5, 1.5);
 }
 
-// A drive seen from the front: a box with its light.
-void drawHdd(QPainter& g) {
-    g.setPen(strokePen());
-    g.setBrush(Qt::NoBrush);
-    g.drawRoundedRect(QRectF(2.5, 6.5, 15, 8), 2, 2);
-    g.drawLine(QPointF(5.5, 10.5), QPointF(10.5, 10.5));
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(0x32, 0xD7, 0x4B));
-    g.drawEllipse(QPointF(14.5, 10.5), 1.3, 1.3);
-}
-
 bool registerOwn(const QString& name) {
-    using Draw = void (*)(QPainter&);
-    const Draw draw = name == u"folder20lt" ? drawFolder : name == u"hdd20lt" ? drawHdd : nullptr;
-    if (!draw) {
+    if (name != u"folder20lt") {
         return false;
     }
-    ImageStore::Register(name, QSize(20, 20), [draw](QPainter& g, const QSize&) { draw(g); });
+    ImageStore::Register(name, QSize(20, 20), [](QPainter& g, const QSize&) { drawFolder(g); });
     return true;
 }
 
@@ -57,6 +45,9 @@ QPixmap FolderStatusPicture(const QString& name) {
     }
     if (name == u"folders20lt" || name == u"devices20lt" || name == u"devices20dk") {
         return MainMenuBar::MenuPicture(name);
+    }
+    if (name == u"hdd20lt") {
+        return StatusBoxPicture(name);  // one drawing of the drive, the status box's
     }
     if (!ImageStore::Contains(name) && !registerOwn(name)) {
         return {};

@@ -11,7 +11,7 @@
 #include "core/extensions.h"
 #include "core/formatting.h"
 #include "core/texts.h"
-#include "ui/main/statuspictures.h"
+#include "ui/common/statuspictures.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "ui/common/byteslabel.h"
 #include "ui/common/listview.h"
 #include "ui/common/rowtint.h"
+#include "ui/common/statuspictures.h"
 #include "ui/common/windowhooks.h"
 #include "ui/folderstatus/folderstatuspictures.h"
 #include "ui/folderstatus/folderstatuswindow.h"
@@ -575,6 +576,13 @@ private slots:
             dynamic_cast<FolderStatusWindow*>(corvelApp->FolderStatusWindows.first());
         last->close();
         QTRY_VERIFY(!last);
+    }
+
+    // One name, one drawing: the window shows the status box's drive, whoever draws it first.
+    void theDriveIsTheStatusBoxs() {
+        const QImage window = FolderStatusPicture(QStringLiteral("hdd20lt")).toImage();
+        QVERIFY(!window.isNull());
+        QCOMPARE(window, StatusBoxPicture(QStringLiteral("hdd20lt")).toImage());
     }
 
     // Not a check: pictures of the window to look at, when CORVEL_SHOTS_DIR names a folder.

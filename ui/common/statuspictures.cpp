@@ -1,4 +1,4 @@
-#include "ui/main/statuspictures.h"
+#include "ui/common/statuspictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +9,9 @@ namespace {
 
 constexpr QSize kSize(20, 20);
 
-const QColor kLightStroke(0xf2, 0xf4, 0xf7);
+// The menu pictures' light strokes: the folder status window shows the light drive in either
+// appearance, so it must read on a light window too.
+const QColor kLightStroke(0x86, 0x93, 0xa6);
 // Shown in either appearance: a mid grey that reads on a light and a dark window alike.
 const QColor kDarkStroke(0x6e, 0x76, 0x82);
 
