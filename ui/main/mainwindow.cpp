@@ -320,6 +320,23 @@ void MainWindow::Update(const QVariantMap& notification) {
     const auto has = [&notification](const char* key) {
         return notification.contains(QLatin1String(key));
     };
+    if (has("inBandwidthTotal")) {
+        SystemStatusContainer->SetDownloadRate(
+            notification.value(QStringLiteral("inBandwidthTotal")).toString());
+    }
+    if (has("outBandwidthTotal")) {
+        SystemStatusContainer->SetUploadRate(
+            notification.value(QStringLiteral("outBandwidthTotal")).toString());
+    }
+    if (has("cpuPercent")) {
+        SystemStatusContainer->SetCpu(notification.value(QStringLiteral("cpuPercent")).toDouble());
+    }
+    if (has("discoveryMethods") || has("discoveryErrors")) {
+        SystemStatusContainer->SetDiscovery(notification);
+    }
+    if (has("sys")) {
+        SystemStatusContainer->SetRam(notification.value(QStringLiteral("sys")).toLongLong());
+    }
     if (has("myID")) {
         Corvel::mMyID = notification.value(QStringLiteral("myID")).toString();
     }

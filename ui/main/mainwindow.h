@@ -60,8 +60,9 @@ public:
     // to close the interface; true refuses.
     bool Event_CancelClose(bool appQuitting) override;
 
-    // A notification of a subject the window registered with, routed by its keys:
-    // "myID" to Corvel::mMyID, "folders" to the folder list, "devices" and "connections"
+    // A notification of a subject the window registered with, routed by its keys: the
+    // rates, "cpuPercent", "sys" and the discovery keys to the status box, "myID" to
+    // Corvel::mMyID, "folders" to the folder list, "devices" and "connections"
     // to the device list, "errors" to the folder list's error states. Other keys
     // ("events", "error") change nothing, and nothing changes once the program is closing.
     void Update(const QVariantMap& notification) override;

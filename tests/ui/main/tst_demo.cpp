@@ -1,15 +1,17 @@
 // The main window against the stand-in's demo, as a user first sees it: the demo's
-// timeline stepped by hand and the polls asked directly, the window grabbed in both
+// timeline, the polls and the status box's disk row stepped by hand, the window grabbed in both
 // appearances into PNGs kept with the test's output ($CORVEL_SHOTS_DIR, else the working
 // folder).
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "config/configuration.h"
 #include "core/identifiers.h"
 #include "polling/connections.h"
+#include "polling/diskstatus.h"
 #include "polling/errors.h"
 #include "polling/events.h"
 #include "polling/status.h"
@@ -27,6 +29,7 @@
 #include "ui/main/devicescontainer.h"
 #include "ui/main/mainnav.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/systemstatusbox.h"
 
 namespace {
 
@@ -114,8 +117,23 @@ private slots:
             ++mTicks;
         }
         QVERIFY(eventsTold());
-        QVERIFY(told(Corvel::Connections::GetInstance(), &Corvel::Connections::CheckConnections));
+        // Rates need two connections replies apart; the third is what the user sees.
+        for (int poll = 0; poll < 3; ++poll) {
+            mDemo->tick();
+            ++mTicks;
+            QVERIFY(
+                told(Corvel::Connections::GetInstance(), &Corvel::Connections::CheckConnections));
+        }
         QVERIFY(told(Corvel::Status::GetInstance(), &Corvel::Status::Check));
+        // The disk poll measures the drives, the box's tick shows the first.
+        Corvel::DiskStatus::GetInstance()->Check();
+        SystemStatusContainerControl* box = window->SystemStatusContainer;
+        box->DiskSpaceDisplayTimer_Action();
+        QVERIFY2(box->FreeDiskSpaceValue->text().endsWith(u'%'),
+                 qPrintable(box->FreeDiskSpaceValue->text()));
+        QCOMPARE(box->RamValue->text(), QStringLiteral("96 MB"));
+        QCOMPARE(box->RelayServersValue->text(), QStringLiteral("1/1"));
+        QCOMPARE(box->DiscoveryServersValues->text(), QStringLiteral("4/4"));
 
         QCOMPARE(dots(folders), (QStringList{"Documents=circle20green", "Music=circle20yellow",
                                              "Photos=circle20blue"}));

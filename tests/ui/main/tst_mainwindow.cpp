@@ -32,6 +32,7 @@
 #include "ui/main/mainnav.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/pagecontrols.h"
+#include "ui/main/systemstatusbox.h"
 
 using ListsFixture::settle;
 using StandIn::Daemon;
@@ -387,12 +388,57 @@ private slots:
         status->Check();
         QVERIFY(statusTold.wait());
         QCOMPARE(Corvel::mMyID, mDaemon.myID());
+        // The stand-in's figures: 96,000,000 bytes, 1.5 % CPU, four methods that work.
+        const SystemStatusContainerControl* box = window->SystemStatusContainer;
+        QCOMPARE(box->RamValue->text(), QStringLiteral("96 MB"));
+        QCOMPARE(box->CpuValue->text(), QStringLiteral("1.5%"));
+        QCOMPARE(box->DiscoveryServersValues->text(), QStringLiteral("4/4"));
 
         // A changed configuration rebuilds both lists.
         holds({QStringLiteral("Gamma")}, {Daemon::DeviceEntry(kPhone, QStringLiteral("Phone"))});
         Corvel::Configuration::GetInstance()->RequestConfiguration();
         QTRY_COMPARE(rowsOf(window->FoldersListBox), QStringList{"Gamma"});
         QCOMPARE(rowsOf(window->DevicesContainer->DevicesListBox), QStringList{"Phone"});
+    }
+
+    // The status box's keys, each on its own: the rows it reaches, in the order send,
+    // receive, RAM, CPU, discovery.
+    void feedsTheStatusBox_data() {
+        QTest::addColumn<QVariantMap>("notification");
+        QTest::addColumn<QStringList>("rows");
+        const QString send = QStringLiteral("outBandwidthTotal");
+        const QString receive = QStringLiteral("inBandwidthTotal");
+        QTest::newRow("rates") << QVariantMap{{send, QStringLiteral("12 Kbps")},
+                                              {receive, QStringLiteral("3.4 Mbps")}}
+                               << QStringList{"12 Kbps", "3.4 Mbps", "0 MB", "0 %", "1/1"};
+        QTest::newRow("memory") << QVariantMap{{QStringLiteral("sys"), qint64(2'500'000)}}
+                                << QStringList{". . .", ". . .", "2.5 MB", "0 %", "1/1"};
+        QTest::newRow("cpu") << QVariantMap{{QStringLiteral("cpuPercent"), 0.5}}
+                             << QStringList{". . .", ". . .", "0 MB", ".5%", "1/1"};
+        const QVariantMap failing{{QStringLiteral("global"), QStringLiteral("timeout")}};
+        QTest::newRow("discovery errors alone")
+            << QVariantMap{{QStringLiteral("discoveryEnabled"), true},
+                           {QStringLiteral("discoveryErrors"), failing}}
+            << QStringList{". . .", ". . .", "0 MB", "0 %", "0/0"};
+        QTest::newRow("discovery methods alone")
+            << QVariantMap{{QStringLiteral("discoveryEnabled"), true},
+                           {QStringLiteral("discoveryMethods"), qint64(3)}}
+            << QStringList{". . .", ". . .", "0 MB", "0 %", "3/3"};
+        QTest::newRow("none of them") << QVariantMap{{QStringLiteral("discoveryEnabled"), true},
+                                                     {QStringLiteral("uptime"), qint64(5)}}
+                                      << QStringList{". . .", ". . .", "0 MB", "0 %", "1/1"};
+    }
+
+    void feedsTheStatusBox() {
+        QFETCH(QVariantMap, notification);
+        QFETCH(QStringList, rows);
+        OpenWindow window;
+        window->Update(notification);
+        const SystemStatusContainerControl* box = window->SystemStatusContainer;
+        const QStringList shown{box->UploadRateValue->text(), box->DownloadRateValue->text(),
+                                box->RamValue->text(), box->CpuValue->text(),
+                                box->DiscoveryServersValues->text()};
+        QCOMPARE(shown, rows);
     }
 
     // Notifications without a routed key, and any once the program is closing, change
@@ -407,6 +453,7 @@ private slots:
             << QVariantMap{{QStringLiteral("error"), QStringLiteral("refused")}} << false;
         QTest::newRow("empty") << QVariantMap() << false;
         QTest::newRow("closing") << QVariantMap{{QStringLiteral("myID"), QStringLiteral("X")},
+                                                {QStringLiteral("sys"), qint64(1'000'000)},
                                                 {QStringLiteral("folders"), QVariantList()},
                                                 {QStringLiteral("devices"), QVariantList()}}
                                  << true;
@@ -418,12 +465,14 @@ private slots:
         holdsTwoOfEach();
         OpenWindow window;
         QVERIFY(filled(window, 2, 2));
+        const QString ram = window->SystemStatusContainer->RamValue->text();
         const QStringList before = snapshot(*window.window);
         QVERIFY(TestSupport::TraceLog::Start());
         corvelApp->IsClosing = closing;
         window->Update(notification);
         corvelApp->IsClosing = false;
         QCOMPARE(snapshot(*window.window), before);
+        QCOMPARE(window->SystemStatusContainer->RamValue->text(), ram);
         QCOMPARE(TestSupport::TraceLog::Lines(), QStringList{"MainWindow.Update"});
     }
 
