@@ -23,6 +23,7 @@
 #include "ui/lists/activitytracker.h"
 #include "ui/lists/activitywindow.h"
 #include "ui/main/mainwindow.h"
+#include "ui/preferences/preferenceswindow.h"
 #include "updater/checkentry.h"
 
 CorvelApplication::CorvelApplication(int& argc, char** argv)
@@ -33,6 +34,7 @@ CorvelApplication::CorvelApplication(int& argc, char** argv)
     ActivityWindow::InstallOpenHook();
     RegisterDialogWindows(WindowHooks::GetInstance());
     FolderStatusWindow::Register(WindowHooks::GetInstance());
+    RegisterPreferencesWindow(WindowHooks::GetInstance());
     // The client keeps the daemon running and synchronising with no window open (after the
     // login window, before the main window, or with every window closed); it ends through
     // Quit.

@@ -1,0 +1,455 @@
+#include "ui/preferences/preferenceswindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "config/configuration.h"
+#include "core/app.h"
+#include "core/identifiers.h"
+#include "core/texts.h"
+#include "ui/common/okcancelbutton.h"
+#include "ui/common/selectablepopupmenu.h"
+#include "ui/common/windowhooks.h"
+#include "ui/preferences/preferencespictures.h"
+
+namespace {
+
+// The area under the toolbar.
+constexpr QSize kContentSize(600, 468);
+// Places in that area; the panels' places are on their page.
+constexpr QRect kPanelPlace(20, 20, 560, 395);
+constexpr QRect kButtonsPlace(368, 414, 212, 54);
+
+// The page each toolbar item shows, by the item's name.
+const QHash<QString, PreferencesWindow::Page>& buttonPages() {
+    static const QHash<QString, PreferencesWindow::Page> pages{
+        {QStringLiteral("GeneralButton"), PreferencesWindow::GeneralPage},
+        {QStringLiteral("ConnectionsButton"), PreferencesWindow::ConnectionsPage},
+        {QStringLiteral("AdvancedButton"), PreferencesWindow::AdvancedPage},
+        {QStringLiteral("IgnoredButton"), PreferencesWindow::IgnoredPage}};
+    return pages;
+}
+
+QString homeFolderAsStored() {
+    return QStringLiteral("~");
+}
+
+}  // namespace
+
+// --- Toolbars. ---
+
+PreferencesToolbar2::PreferencesToolbar2(QWidget* parent)
+    : QToolBar(parent),
+      GeneralButton(addItem("GeneralButton", QStringLiteral("General"), QStringLiteral("cog32lt"))),
+      IgnoredButton(
+          addItem("IgnoredButton", QStringLiteral("Ignored"), QStringLiteral("devicefolder32lt"))) {
+    setObjectName(QStringLiteral("PreferencesToolbar"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(32, 32));
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    toggleViewAction()->setEnabled(false);
+    GeneralButton->setChecked(true);
+}
+
+QAction* PreferencesToolbar2::addItem(const char* name, const QString& caption,
+                                      const QString& picture) {
+    auto* item = new QAction(QIcon(PreferencesPicture(picture)), caption, this);
+    item->setObjectName(QLatin1String(name));
+    item->setCheckable(true);
+    item->setToolTip(QString());
+    item->setProperty("pictureName", picture);
+    addAction(item);
+    return item;
+}
+
+void PreferencesToolbar2::Open() {
+    for (QAction* item : Items()) {
+        QString picture = item->property("pictureName").toString();
+        picture.replace(picture.size() - 2, 2, QStringLiteral("dk"));
+        item->setIcon(QIcon(PreferencesPicture(picture)));
+        item->setProperty("pictureName", picture);
+    }
+    GeneralButton->setChecked(true);
+}
+
+AdvancedPreferencesToolbar::AdvancedPreferencesToolbar(QWidget* parent)
+    : PreferencesToolbar2(parent),
+      ConnectionsButton(addItem("ConnectionsButton", QStringLiteral("Connections"),
+                                QStringLiteral("chartnetwork32lt"))),
+      AdvancedButton(
+          addItem("AdvancedButton", QStringLiteral("Advanced"), QStringLiteral("tools32lt"))) {}
+
+// --- The window. ---
+
+PreferencesWindow::PreferencesWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Toolbar(corvelApp && corvelApp->advancedPrefsAvailable ? new AdvancedPreferencesToolbar
+                                                             : new PreferencesToolbar2),
+      SavePreferencesButton(new OKCancelButton),
+      PreferencesPanel(new QStackedWidget),
+      GeneralContainer(new GeneralContainerControl),
+      BandwidthContainer(new BandwidthContainerControl),
+      DiskUseContainer(new DiskUseContainerControl),
+      AdvancedContainer(new AdvancedContainerControl),
+      ConnectionsContainer(new QWidget),
+      IgnoredContainer(new QWidget) {
+    setObjectName(QStringLiteral("PreferencesWindow"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Toolbar);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("PreferencesContent"));
+    content->setFixedSize(kContentSize);
+    layout->addWidget(content);
+
+    PreferencesPanel->setObjectName(QStringLiteral("PreferencesPanel"));
+    PreferencesPanel->setParent(content);
+    PreferencesPanel->setGeometry(kPanelPlace);
+    auto* generalPage = new QWidget;
+    auto* advancedPage = new QWidget;
+    for (QWidget* page : {generalPage, ConnectionsContainer, advancedPage, IgnoredContainer}) {
+        PreferencesPanel->addWidget(page);
+    }
+    ConnectionsContainer->setObjectName(QStringLiteral("ConnectionsContainer"));
+    IgnoredContainer->setObjectName(QStringLiteral("IgnoredContainer"));
+    // Three panels stacked on the General page, the advanced one alone on its page.
+    GeneralContainer->setParent(generalPage);
+    GeneralContainer->move(0, 0);
+    BandwidthContainer->setParent(generalPage);
+    BandwidthContainer->move(0, 129);
+    DiskUseContainer->setParent(generalPage);
+    DiskUseContainer->move(0, 285);
+    AdvancedContainer->setParent(advancedPage);
+    AdvancedContainer->move(0, 0);
+    PreferencesPanel->setCurrentIndex(GeneralPage);
+
+    SavePreferencesButton->setObjectName(QStringLiteral("SavePreferencesButton"));
+    SavePreferencesButton->setParent(content);
+    SavePreferencesButton->setGeometry(kButtonsPlace);
+    SavePreferencesButton->SetActionButtonText(Corvel::kOk());
+    SavePreferencesButton->SetCancelButtonText(Corvel::kCancelLS());
+    connect(SavePreferencesButton, &OKCancelButton::Action, this,
+            &PreferencesWindow::SavePreferencesButton_Action);
+    connect(SavePreferencesButton, &OKCancelButton::CancelAction, this,
+            &PreferencesWindow::SavePreferencesButton_CancelAction);
+    const QList<QWidget*> buttons{SavePreferencesButton->LeftButton(),
+                                  SavePreferencesButton->RightButton()};
+    for (FieldCheckingPanel* panel : std::initializer_list<FieldCheckingPanel*>{
+             GeneralContainer, BandwidthContainer, DiskUseContainer, AdvancedContainer}) {
+        panel->SetCheckExemptions(buttons);
+    }
+
+    Toolbar->Open();
+    connect(Toolbar, &QToolBar::actionTriggered, this, &PreferencesWindow::ButtonPushed);
+    // The Ignored page's lists and the Connections page's server lists load here, before
+    // the options, once they are built.
+    LoadConfiguration();
+    setFixedSize(sizeHint());
+    GeneralContainer->DeviceNameField->setFocus(Qt::OtherFocusReason);
+}
+
+PreferencesWindow::~PreferencesWindow() = default;
+
+void PreferencesWindow::ButtonPushed(QAction* item) {
+    if (const auto page = buttonPages().constFind(item->objectName());
+        page != buttonPages().constEnd()) {
+        PreferencesPanel->setCurrentIndex(*page);
+    }
+    // setChecked raises no action, so pushing the states cannot come back here.
+    for (QAction* button : Toolbar->Items()) {
+        button->setChecked(button == item);
+    }
+}
+
+void PreferencesWindow::showPage(Page page) {
+    for (QAction* button : Toolbar->Items()) {
+        if (buttonPages().value(button->objectName(), Page(-1)) == page) {
+            ButtonPushed(button);
+            return;
+        }
+    }
+    PreferencesPanel->setCurrentIndex(page);
+}
+
+void PreferencesWindow::SavePreferencesButton_Action() {
+    if (!checkChangedFields()) {
+        return;
+    }
+    if (CheckFieldChanges()) {
+        CommitChanges();
+    }
+    accept();
+}
+
+void PreferencesWindow::SavePreferencesButton_CancelAction() {
+    reject();
+}
+
+// --- Load. ---
+
+PreferencesWindow::AddressParts PreferencesWindow::ListenAddressSplit(const QString& address) {
+    const qsizetype colon = address.lastIndexOf(u':');
+    if (colon < 0) {
+        return {};
+    }
+    const QString port = address.mid(colon + 1);
+    const QString host = address.left(colon);
+    const bool hostValid =
+        host.startsWith(u'[') ? Corvel::VerifyIPv6(host) : Corvel::VerifyIPv4(host);
+    return {hostValid ? host : QString(), Corvel::VerifyPort(port) ? port : QString()};
+}
+
+PreferencesWindow::RateShown PreferencesWindow::RateDisplay(qint64 kbps) {
+    // Positive in both larger units, so the halves round up; no sum can overflow.
+    const auto rounded = [kbps](qint64 unit) {
+        return kbps / unit + (kbps % unit >= unit / 2 ? 1 : 0);
+    };
+    if (kbps < 1000) {
+        return {0, kbps};
+    }
+    if (kbps < 1000000) {
+        return {1, rounded(1000)};
+    }
+    return {2, rounded(1000000)};
+}
+
+QString PreferencesWindow::HomeFolder() {
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+void PreferencesWindow::LoadConfiguration() {
+    const Corvel::Configuration* config = Corvel::Configuration::GetInstance();
+    mLoaded = shownNow();
+
+    const auto device = config->FindDevice(Corvel::mMyID);
+    GeneralContainer->DeviceNameField->setText(device ? device->name : QString());
+
+    if (const auto& options = config->options) {
+        const auto showRate = [](qint64 kbps, QLineEdit* field, SelectablePopupMenu* popup) {
+            const RateShown shown = RateDisplay(kbps);
+            popup->setCurrentIndex(shown.unitRow);
+            field->setText(QString::number(shown.number));
+        };
+        showRate(options->maxRecvKbps, BandwidthContainer->MaxDownloadField,
+                 BandwidthContainer->MaxDownloadPopUp);
+        showRate(options->maxSendKbps, BandwidthContainer->MaxUploadField,
+                 BandwidthContainer->MaxUploadPopUp);
+        BandwidthContainer->LimitLanBandwidthCheckBox->setChecked(options->limitBandwidthInLan);
+        GeneralContainer->RestartOnWakeCheckBox->setChecked(options->restartOnWakeup);
+        DiskUseContainer->MinDiskSpaceField->setText(options->minHomeDiskFree.ValueText());
+        DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->SelectRow(options->minHomeDiskFree.unit);
+        DiskUseContainer->DefaultPathTextField->setText(
+            options->defaultFolderPath == homeFolderAsStored() ? HomeFolder()
+                                                               : options->defaultFolderPath);
+    }
+    if (const auto& gui = config->gui) {
+        const AddressParts parts = ListenAddressSplit(gui->address);
+        AdvancedContainer->ListenAddressField->setText(parts.ip);
+        AdvancedContainer->ListenPortField->setText(parts.port);
+        AdvancedContainer->UseTLSCheckBox->setChecked(gui->useTLS);
+        AdvancedContainer->DebuggingCheckBox->setChecked(gui->debugging);
+    }
+
+    const QString loadedUnit =
+        config->options ? config->options->minHomeDiskFree.unit : mLoaded.minDiskSpaceUnit;
+    mLoaded = shownNow();
+    mLoaded.minDiskSpaceUnit = loadedUnit;
+}
+
+PreferencesWindow::Shown PreferencesWindow::shownNow() const {
+    const auto* bandwidth = BandwidthContainer;
+    const auto* advanced = AdvancedContainer;
+    return {GeneralContainer->DeviceNameField->text(),
+            GeneralContainer->RestartOnWakeCheckBox->isChecked(),
+            bandwidth->MaxUploadField->text(),
+            bandwidth->MaxUploadPopUp->currentIndex(),
+            bandwidth->MaxDownloadField->text(),
+            bandwidth->MaxDownloadPopUp->currentIndex(),
+            bandwidth->LimitLanBandwidthCheckBox->isChecked(),
+            DiskUseContainer->MinDiskSpaceField->text(),
+            DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText(),
+            DiskUseContainer->DefaultPathTextField->text(),
+            advanced->ListenAddressField->text(),
+            advanced->ListenPortField->text(),
+            advanced->UseTLSCheckBox->isChecked(),
+            advanced->DebuggingCheckBox->isChecked()};
+}
+
+// --- Change check. ---
+
+bool PreferencesWindow::Changes::any() const {
+    return deviceName || restartOnWakeup || maxSendKbps || maxRecvKbps || limitBandwidthInLan ||
+           minDiskSpaceValue || minDiskSpaceUnit || defaultFolderPath || listenAddress || useTLS ||
+           debugging;
+}
+
+PreferencesWindow::Changes PreferencesWindow::changes() const {
+    const Shown now = shownNow();
+    Changes changed;
+    changed.deviceName = now.deviceName != mLoaded.deviceName;
+    changed.restartOnWakeup = now.restartOnWakeup != mLoaded.restartOnWakeup;
+    changed.maxSendKbps = now.upload != mLoaded.upload || now.uploadUnit != mLoaded.uploadUnit;
+    changed.maxRecvKbps =
+        now.download != mLoaded.download || now.downloadUnit != mLoaded.downloadUnit;
+    changed.limitBandwidthInLan = now.limitBandwidthInLan != mLoaded.limitBandwidthInLan;
+    // By value: "12.40" is the 12.4 that was loaded.
+    changed.minDiskSpaceValue =
+        Corvel::NumericValue(now.minDiskSpace) != Corvel::NumericValue(mLoaded.minDiskSpace);
+    // No row selected: the stored unit is none of the rows and stays until one is picked.
+    changed.minDiskSpaceUnit =
+        !now.minDiskSpaceUnit.isEmpty() &&
+        now.minDiskSpaceUnit.compare(mLoaded.minDiskSpaceUnit, Qt::CaseInsensitive) != 0;
+    changed.defaultFolderPath = now.defaultFolderPath != mLoaded.defaultFolderPath;
+    changed.listenAddress =
+        now.listenAddress != mLoaded.listenAddress || now.listenPort != mLoaded.listenPort;
+    changed.useTLS = now.useTLS != mLoaded.useTLS;
+    changed.debugging = now.debugging != mLoaded.debugging;
+    return changed;
+}
+
+bool PreferencesWindow::CheckFieldChanges() const {
+    return changes().any();
+}
+
+PreferencesWindow::ListenTarget PreferencesWindow::listenTarget() const {
+    const auto& gui = Corvel::Configuration::GetInstance()->gui;
+    const QString stored = gui ? gui->address : QString();
+    const qsizetype colon = stored.lastIndexOf(u':');
+    const QString storedHost = colon < 0 ? stored : stored.left(colon);
+    const QString storedPort = colon < 0 ? QString() : stored.mid(colon + 1);
+    const QString hostField = AdvancedContainer->ListenAddressField->text();
+    const QString portField = AdvancedContainer->ListenPortField->text();
+    const bool hostTyped = hostField != mLoaded.listenAddress;
+    const bool portTyped = portField != mLoaded.listenPort;
+    return {hostTyped ? hostField : storedHost, hostTyped, portTyped ? portField : storedPort};
+}
+
+bool PreferencesWindow::checkChangedFields() {
+    const Changes changed = changes();
+    QString message;
+    if (changed.deviceName && !(message = GeneralContainerControl::DeviceNameCheck(
+                                    GeneralContainer->DeviceNameField->text()))
+                                   .isEmpty()) {
+        refuse(GeneralPage, GeneralContainer->DeviceNameField, message);
+        return false;
+    }
+    const struct {
+        bool changed;
+        QLineEdit* field;
+        QString message;
+    } numbers[] = {
+        {changed.maxSendKbps, BandwidthContainer->MaxUploadField,
+         BandwidthContainerControl::kMaxUploadRequiresNumericLS()},
+        {changed.maxRecvKbps, BandwidthContainer->MaxDownloadField,
+         BandwidthContainerControl::kMaxDownloadRequiresNumericLS()},
+        {changed.minDiskSpaceValue, DiskUseContainer->MinDiskSpaceField,
+         DiskUseContainerControl::kMinDiskFreeRequiresNumericLS()},
+    };
+    for (const auto& number : numbers) {
+        if (number.changed && !Corvel::IsNumeric(number.field->text())) {
+            refuse(GeneralPage, number.field, number.message);
+            return false;
+        }
+    }
+    // Without a gui record there is nothing to write the address into.
+    if (changed.listenAddress && Corvel::Configuration::GetInstance()->gui) {
+        const ListenTarget target = listenTarget();
+        // An address the user left alone is kept as the daemon has it (a host name
+        // included), but never empty: ":port" listens on every interface.
+        const bool hostOk = target.hostTyped ? AdvancedContainerControl::IsListenHost(target.host)
+                                             : !target.host.isEmpty();
+        if (!hostOk) {
+            refuse(AdvancedPage, AdvancedContainer->ListenAddressField,
+                   AdvancedContainerControl::HostWarning(target.host));
+            return false;
+        }
+        if (!Corvel::VerifyPort(target.port)) {
+            refuse(AdvancedPage, AdvancedContainer->ListenPortField,
+                   AdvancedContainerControl::kListenPortRequiresValidRangeLS());
+            return false;
+        }
+    }
+    return true;
+}
+
+void PreferencesWindow::refuse(Page page, QLineEdit* field, const QString& message) {
+    showPage(page);
+    corvelApp->ShowWarning(message);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+// --- Commit. ---
+
+void PreferencesWindow::CommitChanges() {
+    Corvel::Configuration* config = Corvel::Configuration::GetInstance();
+    const Changes changed = changes();
+
+    if (const auto& gui = config->gui) {
+        if (changed.debugging) {
+            gui->debugging = AdvancedContainer->DebuggingCheckBox->isChecked();
+        }
+        if (changed.listenAddress) {
+            const ListenTarget target = listenTarget();
+            gui->address = target.host + u':' + target.port;
+        }
+        if (changed.useTLS) {
+            gui->useTLS = AdvancedContainer->UseTLSCheckBox->isChecked();
+        }
+    }
+    if (changed.deviceName) {
+        config->UpdateDeviceName(Corvel::mMyID, GeneralContainer->DeviceNameField->text());
+    }
+    if (const auto& options = config->options) {
+        if (changed.restartOnWakeup) {
+            options->restartOnWakeup = GeneralContainer->RestartOnWakeCheckBox->isChecked();
+        }
+        if (changed.minDiskSpaceValue) {
+            // A typed fraction is stored whole; an untouched one stays as the daemon has it.
+            options->minHomeDiskFree.value = std::round(
+                Corvel::NumericValue(DiskUseContainer->MinDiskSpaceField->text()).value_or(0));
+        }
+        if (changed.minDiskSpaceUnit) {
+            options->minHomeDiskFree.unit =
+                DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText();
+        }
+        if (changed.defaultFolderPath) {
+            const QString path = DiskUseContainer->DefaultPathTextField->text();
+            options->defaultFolderPath = path == HomeFolder() ? homeFolderAsStored() : path;
+        }
+        if (changed.limitBandwidthInLan) {
+            options->limitBandwidthInLan =
+                BandwidthContainer->LimitLanBandwidthCheckBox->isChecked();
+        }
+        if (changed.maxRecvKbps) {
+            options->maxRecvKbps = BandwidthContainer->maxRecvKbps();
+        }
+        if (changed.maxSendKbps) {
+            options->maxSendKbps = BandwidthContainer->maxSendKbps();
+        }
+    }
+    // The ignored items and the server lists are written here, once their pages are built.
+    config->PostConfiguration();
+    config->ForceNotifyObservers();
+}
+
+void RegisterPreferencesWindow(WindowHooks& hooks) {
+    hooks.preferences = [] {
+        QPointer<PreferencesWindow> window = new PreferencesWindow(QApplication::activeWindow());
+        window->exec();
+        delete window.data();
+    };
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QToolBar>
+
+#include "ui/preferences/preferencespanels.h"
+
+class OKCancelButton;
+class QAction;
+class QStackedWidget;
+struct WindowHooks;
+
+// The preferences toolbar: checkable items named "GeneralButton" and "IgnoredButton" (push
+// style: only the window pushes it), and in the advanced form also "ConnectionsButton" and
+// "AdvancedButton". Made with the light pictures; Open gives them their dark pictures in
+// either appearance and pushes General.
+class PreferencesToolbar2 : public QToolBar {
+    Q_OBJECT
+
+public:
+    explicit PreferencesToolbar2(QWidget* parent = nullptr);
+
+    void Open();
+    // The items on the bar, left to right.
+    QList<QAction*> Items() const { return actions(); }
+
+    QAction* GeneralButton;
+    QAction* IgnoredButton;
+
+protected:
+    QAction* addItem(const char* name, const QString& caption, const QString& picture);
+};
+
+class AdvancedPreferencesToolbar : public PreferencesToolbar2 {
+    Q_OBJECT
+
+public:
+    explicit AdvancedPreferencesToolbar(QWidget* parent = nullptr);
+
+    QAction* ConnectionsButton;
+    QAction* AdvancedButton;
+};
+
+// The modal window in which the user edits this device's name and the daemon's global
+// options. It loads every control from the configuration when it is made; OK checks the
+// changed fields, writes only the preferences that changed into the configuration records
+// that exist at that moment, posts the configuration and notifies its observers, then
+// closes; Cancel closes and writes nothing. The toolbar offers General and Ignored, and with
+// App::advancedPrefsAvailable also Connections and Advanced; every page is loaded and saved
+// whether its button is offered or not.
+//
+// What counts as changed is what differs from what the load showed: a field's text, a unit
+// row, a check box. A stored value shown rounded (1500 Kbps as 2 Mbps) is therefore not
+// rewritten by an OK that did not touch it, and a preference the user left alone keeps
+// whatever the configuration holds at the save.
+class PreferencesWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit PreferencesWindow(QWidget* parent = nullptr);
+    ~PreferencesWindow() override;
+
+    // The pages of PreferencesPanel, in its order (not the toolbar's).
+    enum Page { GeneralPage = 0, ConnectionsPage = 1, AdvancedPage = 2, IgnoredPage = 3 };
+
+    // Shows the page of the item and pushes it alone. An item of another name leaves the page.
+    void ButtonPushed(QAction* item);
+    // OK: refuses a changed field that fails its check (its warning, its page, the focus),
+    // else commits what changed and closes. Cancel: closes.
+    void SavePreferencesButton_Action();
+    void SavePreferencesButton_CancelAction();
+
+    // Fills the controls from the configuration; a panel whose record is not there yet keeps
+    // its design values, which then count as loaded.
+    void LoadConfiguration();
+    // Whether any preference differs from what the load showed.
+    bool CheckFieldChanges() const;
+    // Writes the changed preferences, then posts the configuration and notifies its
+    // observers. The caller has checked the changed fields.
+    void CommitChanges();
+
+    // A gui address split for the two fields: the host when it is an IPv4 address or a
+    // bracketed IPv6 address (brackets kept), the port when it is 1 to 65535; each part
+    // empty otherwise, both empty without a ":".
+    struct AddressParts {
+        QString ip;
+        QString port;
+    };
+    static AddressParts ListenAddressSplit(const QString& address);
+    // A stored rate in Kbps as shown: the unit row (0 Kbps, 1 Mbps, 2 Gbps) and the number
+    // in that unit, rounded half away from zero.
+    struct RateShown {
+        int unitRow;
+        qint64 number;
+    };
+    static RateShown RateDisplay(qint64 kbps);
+    // The user's home folder in native form, which a stored "~" stands for.
+    static QString HomeFolder();
+
+    PreferencesToolbar2* Toolbar;
+    OKCancelButton* SavePreferencesButton;
+    QStackedWidget* PreferencesPanel;
+    GeneralContainerControl* GeneralContainer;
+    BandwidthContainerControl* BandwidthContainer;
+    DiskUseContainerControl* DiskUseContainer;
+    AdvancedContainerControl* AdvancedContainer;
+    // The Connections page (discovery and relay server lists) and the Ignored page (ignored
+    // folders and devices): empty so far, and nothing on them counts as a change.
+    QWidget* ConnectionsContainer;
+    QWidget* IgnoredContainer;
+
+private:
+    // The state of every control the load fills, as shown.
+    struct Shown {
+        QString deviceName;
+        bool restartOnWakeup = false;
+        QString upload;
+        int uploadUnit = 0;
+        QString download;
+        int downloadUnit = 0;
+        bool limitBandwidthInLan = false;
+        QString minDiskSpace;
+        // The stored unit; the selected row's text after reading the controls (empty for none).
+        QString minDiskSpaceUnit;
+        QString defaultFolderPath;
+        QString listenAddress;
+        QString listenPort;
+        bool useTLS = false;
+        bool debugging = false;
+    };
+    // Which preferences differ from what the load showed. Address and port are one.
+    struct Changes {
+        bool deviceName = false;
+        bool restartOnWakeup = false;
+        bool maxSendKbps = false;
+        bool maxRecvKbps = false;
+        bool limitBandwidthInLan = false;
+        bool minDiskSpaceValue = false;
+        bool minDiskSpaceUnit = false;
+        bool defaultFolderPath = false;
+        bool listenAddress = false;
+        bool useTLS = false;
+        bool debugging = false;
+        bool any() const;
+    };
+    // The address a changed address or port writes: each part from its field when the user
+    // changed it, else from the address the configuration holds now (a stored host name
+    // survives a new port).
+    struct ListenTarget {
+        QString host;
+        bool hostTyped;
+        QString port;
+    };
+
+    Shown shownNow() const;
+    Changes changes() const;
+    ListenTarget listenTarget() const;
+    // False after refusing the first changed field that fails its check.
+    bool checkChangedFields();
+    void refuse(Page page, QLineEdit* field, const QString& message);
+    void showPage(Page page);
+
+    Shown mLoaded;
+};
+
+// Puts the preferences window into the window hooks: a new window, modal over the active
+// one, deleted when it has closed. The program calls it once at start.
+void RegisterPreferencesWindow(WindowHooks& hooks);
