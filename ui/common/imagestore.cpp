@@ -64,4 +64,12 @@ QString Variant(const QString& base, bool dark) {
     return base + QLatin1String(dark ? "dk" : "lt");
 }
 
+QColor ToolbarInk(bool dark) {
+    return dark ? QColor(0x6e, 0x76, 0x82) : QColor(0xf2, 0xf4, 0xf7);
+}
+
+QPen ToolbarPen(const QColor& ink) {
+    return QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
 }  // namespace ImageStore

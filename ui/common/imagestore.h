@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QPen>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -36,5 +38,11 @@ QPixmap Picture(const QString& name, QSize size);
 
 // base + "dk" in the dark appearance, base + "lt" otherwise.
 QString Variant(const QString& base, bool dark);
+
+// The ink of the toolbars' line pictures: near white for "lt", a mid grey for "dk" (toolbars
+// show their dark pictures in either appearance, so it must read on both), and the round
+// pen they are drawn with.
+QColor ToolbarInk(bool dark);
+QPen ToolbarPen(const QColor& ink);
 
 }  // namespace ImageStore

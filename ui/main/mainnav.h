@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QToolBar>
+#include "ui/common/picturetoolbar.h"
 
 class QAction;
 
 // The main window's navigation toolbar: checkable items for the devices, folders and
 // invites pages, named "DevicesItem", "FoldersItem" and "InvitesItem". The toolbar keeps all
 // three for its whole life, also the invites item, which Open takes off the bar.
-class MainNav : public QToolBar {
+class MainNav : public PictureToolbar {
     Q_OBJECT
 
 public:
@@ -17,13 +17,7 @@ public:
     // either appearance and pushes Devices. The window calls it before its own opening.
     void Open();
 
-    // The items on the bar, left to right.
-    QList<QAction*> Items() const;
-
     QAction* DevicesItem;
     QAction* FoldersItem;
     QAction* InvitesItem;
-
-private:
-    QAction* addItem(const char* name, const QString& caption, const QString& picture);
 };

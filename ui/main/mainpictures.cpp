@@ -10,17 +10,11 @@ namespace {
 
 constexpr QSize kBannerSize(600, 88);
 
-const QColor kLightStroke(0xf2, 0xf4, 0xf7);
-// The toolbar shows its dark pictures in either appearance: a mid grey that reads on both.
-const QColor kDarkStroke(0x6e, 0x76, 0x82);
-
-QPen strokePen(const QColor& color) {
-    return QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+using ImageStore::ToolbarPen;
 
 // A monitor beside a phone.
 void drawDevices(QPainter& g, const QColor& color) {
-    g.setPen(strokePen(color));
+    g.setPen(ToolbarPen(color));
     g.setBrush(Qt::NoBrush);
     g.drawRoundedRect(QRectF(3, 6, 20, 14), 1.5, 1.5);
     g.drawLine(QPointF(13, 20), QPointF(13, 25));
@@ -31,7 +25,7 @@ void drawDevices(QPainter& g, const QColor& color) {
 
 // A folder with its tab.
 void drawFolder(QPainter& g, const QColor& color) {
-    g.setPen(strokePen(color));
+    g.setPen(ToolbarPen(color));
     g.setBrush(Qt::NoBrush);
     QPainterPath path;
     path.moveTo(3, 9);
@@ -47,7 +41,7 @@ void drawFolder(QPainter& g, const QColor& color) {
 
 // Two arrows passing each other.
 void drawExchange(QPainter& g, const QColor& color) {
-    g.setPen(strokePen(color));
+    g.setPen(ToolbarPen(color));
     g.drawLine(QPointF(5, 11), QPointF(26, 11));
     g.drawLine(QPointF(21, 6), QPointF(26, 11));
     g.drawLine(QPointF(21, 16), QPointF(26, 11));
@@ -122,7 +116,7 @@ void drawArtwork(QPainter& painter, const QSize& size, const ArtworkColours& col
 void registerAll() {
     const QSize icon(32, 32);
     for (const bool light : {true, false}) {
-        const QColor color = light ? kLightStroke : kDarkStroke;
+        const QColor color = ImageStore::ToolbarInk(!light);
         const QString suffix = light ? QStringLiteral("lt") : QStringLiteral("dk");
         ImageStore::Register(QStringLiteral("devices32") + suffix, icon,
                              [color](QPainter& g, const QSize&) { drawDevices(g, color); });
@@ -131,8 +125,9 @@ void registerAll() {
         ImageStore::Register(QStringLiteral("plus20") + suffix, QSize(20, 20),
                              [color](QPainter& g, const QSize&) { drawPlus(g, color); });
     }
-    ImageStore::Register(QStringLiteral("exchange32lt"), icon,
-                         [](QPainter& g, const QSize&) { drawExchange(g, kLightStroke); });
+    ImageStore::Register(QStringLiteral("exchange32lt"), icon, [](QPainter& g, const QSize&) {
+        drawExchange(g, ImageStore::ToolbarInk(false));
+    });
     for (const bool dark : {false, true}) {
         const ArtworkColours colours =
             dark ? ArtworkColours{QColor(0x0c, 0x1d, 0x2b), QColor(0x14, 0x34, 0x4a),

@@ -8,18 +8,13 @@
 
 namespace {
 
-const QColor kLightStroke(0xf2, 0xf4, 0xf7);
-// The toolbar shows its dark pictures in either appearance: a mid grey that reads on both.
-const QColor kDarkStroke(0x6e, 0x76, 0x82);
-const QColor kWarningFill(0xe8, 0xa3, 0x17);
+using ImageStore::ToolbarPen;
 
-QPen strokePen(const QColor& color) {
-    return QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+const QColor kWarningFill(0xe8, 0xa3, 0x17);
 
 // A wheel of eight teeth around a hole.
 void drawCog(QPainter& g, const QColor& color) {
-    g.setPen(strokePen(color));
+    g.setPen(ToolbarPen(color));
     g.setBrush(Qt::NoBrush);
     QPainterPath outline;
     const QPointF centre(16, 16);
@@ -37,7 +32,7 @@ void drawCog(QPainter& g, const QColor& color) {
 
 // A folder with a small monitor in front of it.
 void drawDeviceFolder(QPainter& g, const QColor& color) {
-    g.setPen(strokePen(color));
+    g.setPen(ToolbarPen(color));
     g.setBrush(Qt::NoBrush);
     QPainterPath folder;
     folder.moveTo(14, 22);
@@ -55,7 +50,7 @@ void drawDeviceFolder(QPainter& g, const QColor& color) {
 
 // Three nodes joined into a network over a base line.
 void drawChartNetwork(QPainter& g, const QColor& color) {
-    g.setPen(strokePen(color));
+    g.setPen(ToolbarPen(color));
     g.setBrush(Qt::NoBrush);
     const QPointF top(16, 7);
     const QPointF left(7, 23);
@@ -71,7 +66,7 @@ void drawChartNetwork(QPainter& g, const QColor& color) {
 
 // A spanner crossed with a screwdriver.
 void drawTools(QPainter& g, const QColor& color) {
-    QPen pen = strokePen(color);
+    QPen pen = ToolbarPen(color);
     g.setPen(pen);
     g.setBrush(Qt::NoBrush);
     g.drawLine(QPointF(8, 24), QPointF(19, 13));
@@ -110,7 +105,7 @@ void registerAll() {
                                                         {"tools32", drawTools}};
     for (const auto& [base, draw] : drawings) {
         for (const bool dark : {false, true}) {
-            const QColor color = dark ? kDarkStroke : kLightStroke;
+            const QColor color = ImageStore::ToolbarInk(dark);
             ImageStore::Register(ImageStore::Variant(QLatin1String(base), dark), icon,
                                  [draw, color](QPainter& g, const QSize&) { draw(g, color); });
         }

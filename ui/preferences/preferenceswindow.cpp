@@ -47,47 +47,29 @@ QString homeFolderAsStored() {
 // --- Toolbars. ---
 
 PreferencesToolbar2::PreferencesToolbar2(QWidget* parent)
-    : QToolBar(parent),
-      GeneralButton(addItem("GeneralButton", QStringLiteral("General"), QStringLiteral("cog32lt"))),
+    : PictureToolbar([](const QString& name) { return PreferencesPicture(name); }, parent),
+      GeneralButton(AddItem("GeneralButton", QStringLiteral("General"), QStringLiteral("cog32lt"))),
       IgnoredButton(
-          addItem("IgnoredButton", QStringLiteral("Ignored"), QStringLiteral("devicefolder32lt"))) {
+          AddItem("IgnoredButton", QStringLiteral("Ignored"), QStringLiteral("devicefolder32lt"))) {
     setObjectName(QStringLiteral("PreferencesToolbar"));
-    setMovable(false);
-    setFloatable(false);
-    setIconSize(QSize(32, 32));
-    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setContextMenuPolicy(Qt::PreventContextMenu);
-    toggleViewAction()->setEnabled(false);
     GeneralButton->setChecked(true);
-}
-
-QAction* PreferencesToolbar2::addItem(const char* name, const QString& caption,
-                                      const QString& picture) {
-    auto* item = new QAction(QIcon(PreferencesPicture(picture)), caption, this);
-    item->setObjectName(QLatin1String(name));
-    item->setCheckable(true);
-    item->setToolTip(QString());
-    item->setProperty("pictureName", picture);
-    addAction(item);
-    return item;
 }
 
 void PreferencesToolbar2::Open() {
     for (QAction* item : Items()) {
         QString picture = item->property("pictureName").toString();
         picture.replace(picture.size() - 2, 2, QStringLiteral("dk"));
-        item->setIcon(QIcon(PreferencesPicture(picture)));
-        item->setProperty("pictureName", picture);
+        SetPicture(item, picture);
     }
     GeneralButton->setChecked(true);
 }
 
 AdvancedPreferencesToolbar::AdvancedPreferencesToolbar(QWidget* parent)
     : PreferencesToolbar2(parent),
-      ConnectionsButton(addItem("ConnectionsButton", QStringLiteral("Connections"),
+      ConnectionsButton(AddItem("ConnectionsButton", QStringLiteral("Connections"),
                                 QStringLiteral("chartnetwork32lt"))),
       AdvancedButton(
-          addItem("AdvancedButton", QStringLiteral("Advanced"), QStringLiteral("tools32lt"))) {}
+          AddItem("AdvancedButton", QStringLiteral("Advanced"), QStringLiteral("tools32lt"))) {}
 
 // --- The window. ---
 

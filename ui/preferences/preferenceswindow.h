@@ -3,7 +3,8 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <QToolBar>
+
+#include "ui/common/picturetoolbar.h"
 
 #include "ui/preferences/preferencespanels.h"
 
@@ -16,21 +17,16 @@ struct WindowHooks;
 // style: only the window pushes it), and in the advanced form also "ConnectionsButton" and
 // "AdvancedButton". Made with the light pictures; Open gives them their dark pictures in
 // either appearance and pushes General.
-class PreferencesToolbar2 : public QToolBar {
+class PreferencesToolbar2 : public PictureToolbar {
     Q_OBJECT
 
 public:
     explicit PreferencesToolbar2(QWidget* parent = nullptr);
 
     void Open();
-    // The items on the bar, left to right.
-    QList<QAction*> Items() const { return actions(); }
 
     QAction* GeneralButton;
     QAction* IgnoredButton;
-
-protected:
-    QAction* addItem(const char* name, const QString& caption, const QString& picture);
 };
 
 class AdvancedPreferencesToolbar : public PreferencesToolbar2 {
