@@ -612,6 +612,22 @@ private slots:
         QCOMPARE(mDaemon.onlyPost(), want);
     }
 
+    // A save while the configuration is being fetched is posted once the fetch has ended.
+    void saveDuringAFetchIsPostedAfterIt() {
+        QVERIFY(mDaemon.read(storedDocument(mDaemon.folderRoot.path(), nothing())));
+        QJsonObject want = QJsonObject::fromVariantMap(config()->GetDict());
+        rename(QStringLiteral("Studio"))(want);
+        mDaemon.daemon.script("GET", QStringLiteral("/rest/system/config"),
+                              StandIn::Script::Delayed(300));
+        config()->RequestConfiguration();
+        QCOMPARE(config()->state(), Corvel::States::Busy);
+        PreferencesWindow window;
+        typeName(QStringLiteral("Studio"))(window);
+        window.SavePreferencesButton->LeftButton()->click();
+        QVERIFY(mDaemon.configPosts().isEmpty());
+        QCOMPARE(mDaemon.onlyPost(), want);
+    }
+
     // OK refuses the first changed field that fails: its warning, its page, the focus; the
     // window stays open and nothing is written.
     void okRefusesAFailingField_data() {
