@@ -71,7 +71,7 @@ SelectablePopupMenu* makePopup(const char* name, const QStringList& rows, const 
 }
 
 QString numericCheck(const QString& text, const QString& message) {
-    return Corvel::IsNumeric(text) ? QString() : message;
+    return Corvel::NumericValue(text).has_value() ? QString() : message;
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ bool PreferencesWindow::checkChangedFields() {
          DiskUseContainerControl::kMinDiskFreeRequiresNumericLS()},
     };
     for (const auto& number : numbers) {
-        if (number.changed && !Corvel::IsNumeric(number.field->text())) {
+        if (number.changed && !Corvel::NumericValue(number.field->text())) {
             refuse(GeneralPage, number.field, number.message);
             return false;
         }

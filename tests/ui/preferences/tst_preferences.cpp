@@ -103,12 +103,6 @@ QJsonObject storedDocument(const QString& folderRoot, const DocumentChange& chan
     return doc;
 }
 
-void showActive(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 QStringList pushed(const PreferencesWindow& window) {
     QStringList names;
     for (const QAction* item : window.Toolbar->Items()) {
