@@ -13,6 +13,7 @@
 #include "daemon/daemonaddress.h"
 #include "daemon/daemoninstaller.h"
 #include "daemon/systemcontroller.h"
+#include "devtools/eventwatcher.h"
 #include "platform/paths.h"
 #include "polling/inittimers.h"
 #include "polling/status.h"
@@ -43,6 +44,7 @@ CorvelApplication::CorvelApplication(int& argc, char** argv)
 }
 
 CorvelApplication::~CorvelApplication() {
+    delete eventWatcher.data();
     delete MainWindow::Existing();
     SetAlertPresenter(nullptr);
 }
@@ -80,6 +82,7 @@ void CorvelApplication::Event_Open() {
 
     ShowMainWindow();
     mMainWindowShown = true;
+    OpenEventWatcherWhenAsked();
 
     TidewellSetup();
     // Without an address there is nobody to label the folder for: the set-up waits for a
@@ -90,6 +93,14 @@ void CorvelApplication::Event_Open() {
         Corvel::SystemController::GetInstance()->RequestRestart();
     }
     tracelog(QStringLiteral("App.Open complete") + Corvel::CR());
+}
+
+void CorvelApplication::OpenEventWatcherWhenAsked() {
+    if (qEnvironmentVariable("CORVEL_EVENT_WATCHER") != u"1") {
+        return;
+    }
+    eventWatcher = new winEventWatcher;
+    mMenuBar->Choose(QStringLiteral("ActionsTest"));
 }
 
 void CorvelApplication::ActivateFromSecondInstance() {

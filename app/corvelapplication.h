@@ -25,6 +25,11 @@ public:
     void ShowLogin() override;
     void ShowLoginErrorAlert(const QString& message, bool showPortalButton) override;
 
+    // With CORVEL_EVENT_WATCHER=1 in the environment, makes the developer's event watcher,
+    // keeps it in eventWatcher and runs "ActionsTest", which shows it. Otherwise nothing: no
+    // tracker exists and nothing is written to Documents.
+    void OpenEventWatcherWhenAsked();
+
     void ActivateFromSecondInstance() override;
     // Makes the main window on first use, shows it and brings it to the front.
     void ShowMainWindow() override;

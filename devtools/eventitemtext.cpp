@@ -84,17 +84,6 @@ QString flatText(const EventItem& event, std::initializer_list<Field> fields) {
     return lines.text();
 }
 
-// The value under a key whose letter case the daemon may write otherwise; Undefined when
-// the record holds no such key.
-QJsonValue valueIgnoringCase(const QJsonObject& record, QLatin1String key) {
-    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
-        if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
-            return it.value();
-        }
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 void addAddressRecord(Lines& lines, const QJsonValue& value, const QString& key) {
     lines.addFields(1, Record(value, key),
                     {{QLatin1String("Fragment")},
@@ -254,7 +243,7 @@ QString DownloadProgressText(const EventItem& event) {
             lines.add(1, u"file: ", file.key());
             const QJsonObject counters = Record(file.value(), file.key());
             for (QLatin1String counter : kCounters) {
-                const QJsonValue value = valueIgnoringCase(counters, counter);
+                const QJsonValue value = ValueIgnoringCase(counters, counter);
                 if (!value.isUndefined()) {
                     lines.addValue(2, {counter, Kind::Integer}, value);
                 }

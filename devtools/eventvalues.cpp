@@ -69,6 +69,15 @@ std::optional<QJsonArray> List(const QJsonValue& value, const QString& key) {
     return value.toArray();
 }
 
+QJsonValue ValueIgnoringCase(const QJsonObject& record, QLatin1String key) {
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
+            return it.value();
+        }
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 const QJsonObject& Data(const EventItem& event) {
     if (!event.data) {
         throw NilObjectException(QStringLiteral("The event has no data"));

@@ -41,6 +41,10 @@ QJsonObject Record(const QJsonValue& value, const QString& key);
 // A list; none for null. Anything else throws TypeMismatchException.
 std::optional<QJsonArray> List(const QJsonValue& value, const QString& key);
 
+// The value under a key whose letter case the daemon may write otherwise; Undefined when
+// the record holds no such key.
+QJsonValue ValueIgnoringCase(const QJsonObject& record, QLatin1String key);
+
 // The event's data; NilObjectException when the event carried none.
 const QJsonObject& Data(const EventItem& event);
 

@@ -9,7 +9,10 @@
 #include "app/corvelapplication.h"
 #include "core/identifiers.h"
 #include "daemon/systemcontroller.h"
+#include "devtools/eventwatcher.h"
+#include "platform/userfolders.h"
 #include "tests/config/servicetestsupport.h"
+#include "tests/support/environmentvariable.h"
 #include "tests/support/recordingfileattributes.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
@@ -218,6 +221,24 @@ private slots:
         QVERIFY(menuBar()->Choose(QStringLiteral("ActionsTest")));
         QVERIFY(watcher.isVisible());
         app()->eventWatcher = nullptr;
+    }
+
+    // Only the environment makes the event watcher; it is shown, and its log starts.
+    void theEventWatcherOnRequest() {
+        const QDir documents(Platform::DocumentsFolder());
+        app()->OpenEventWatcherWhenAsked();
+        QVERIFY(!app()->eventWatcher);
+        QVERIFY(documents.isEmpty());
+
+        const TestSupport::EnvironmentVariable asked("CORVEL_EVENT_WATCHER", QStringLiteral("1"));
+        app()->OpenEventWatcherWhenAsked();
+        auto* watcher = qobject_cast<winEventWatcher*>(app()->eventWatcher.data());
+        QVERIFY(watcher);
+        QVERIFY(watcher->isVisible());
+        QVERIFY(watcher->tracker->fileOutputActive());
+        QCOMPARE(QFileInfo(watcher->tracker->fileOut()).dir(), documents);
+        delete watcher;
+        QVERIFY(!app()->eventWatcher);
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "tests/devtools/eventsamples.h"
 
+#include <QHash>
+#include <array>
+
 #include "polling/eventitem.h"
 
 namespace TestSupport {
@@ -14,12 +17,180 @@ EventSample renders(const QByteArray& name, const char* type, const char* data, 
     return {QString::fromUtf8(name),
             SampleElement(type, data),
             SampleHeader(type) + QString::fromUtf8(lines),
+            {},
+            {},
             {}};
 }
 
 EventSample fails(const QByteArray& name, const char* type, const char* data,
                   const QString& failure) {
-    return {QString::fromUtf8(name), SampleElement(type, data), {}, failure};
+    return {QString::fromUtf8(name), SampleElement(type, data), {}, failure, {}, {}};
+}
+
+// The common head of the samples' event lines, through the TAB before the type's own cells;
+// the type name alone for the start-up lines, which have no cells of their own.
+QString head(const QByteArray& typeName) {
+    return QStringLiteral("41\t17:05:09\t") + QString::fromUtf8(typeName);
+}
+
+// The line of each type for empty data, in the order of EventTypes: the cells after the
+// head, or none for a type without a line; lineFailure where a strict read fails.
+struct EmptyDataLine {
+    std::optional<const char*> cells;
+    bool strictReadFails = false;
+};
+const std::array<EmptyDataLine, 25> kEmptyDataLines{{
+    {},                                 // ConfigSaved
+    {"\tdevice: \tid: \taddress: "},    // DeviceConnected
+    {"\tdevice: \tid: \treason: "},     // DeviceDisconnected
+    {},                                 // DeviceDiscovered
+    {"\tid: "},                         // DevicePaused
+    {"\tdevice: \tname: \taddress: "},  // DeviceRejected
+    {"\tid: "},                         // DeviceResumed
+    {""},                               // DownloadProgress: the head alone
+    {"\tfolder: --\tdevice: \t--"},     // FolderCompletion
+    {"\tfolder: --"},                   // FolderErrors
+    {"\tfolder: --\t\tdevice:  ()"},    // FolderRejected
+    {"\tfolder: --"},                   // FolderScanProgress
+    {"\tfolder: --"},                   // FolderSummary
+    {{}, true},                         // ItemFinished
+    {{}, true},                         // ItemStarted
+    {},                                 // ListenAddressesChanged
+    {},                                 // LocalChangeDetected
+    {},                                 // LocalIndexUpdated
+    {},                                 // LoginAttempt
+    {},                                 // RemoteChangeDetected
+    {"\tfolder: --"},                   // RemoteDownloadProgress
+    {},                                 // RemoteIndexUpdated
+    {},                                 // Starting: set apart
+    {},                                 // StartupComplete: set apart
+    {"\tfolder: --\tfrom: \tto: "},     // StateChanged
+}};
+
+// The event line of each sample written above, by name: the text, or "!" and the class
+// name of what it throws.
+void addLines(QList<EventSample>& samples) {
+    const QString nil = QStringLiteral("!NilObjectException");
+    const QString mismatch = QStringLiteral("!TypeMismatchException");
+    const QString missing = QStringLiteral("!KeyNotFoundException");
+    const QString h = QStringLiteral("41\t17:05:09\t");
+    const QHash<QString, QString> lines{
+        {"header: id 0, negative globalID, UTC",
+         "-5\t17:05:09\tDevicePaused\tdevice: Laptop\tid: D1"},
+        {"header: ids beyond 32 bits, negative offset", ""},
+        {"no time", ""},
+        {"unknown type name", ""},
+        {"ConfigSaved with data", ""},
+        {"DeviceConnected, every key",
+         h + "DeviceConnected\tdevice: Laptop\tid: D1\taddress: 192.0.2.7:22000"},
+        {"DeviceDisconnected",
+         h + "DeviceDisconnected\tdevice: Laptop\tid: D1\treason: read: connection reset"},
+        {"DeviceDiscovered, addresses", ""},
+        {"DeviceDiscovered, empty addrs", ""},
+        {"DeviceDiscovered, null addrs", ""},
+        {"DeviceDiscovered, addrs a text", ""},
+        {"DeviceDiscovered, an address a list", ""},
+        {"DevicePaused", h + "DevicePaused\tdevice: Laptop\tid: D1"},
+        {"DevicePaused, TAB and line end", h + "DevicePaused\tid: a\tb\nc"},
+        {"DevicePaused, null device", h + "DevicePaused\tid: "},
+        {"DevicePaused, device a list", mismatch},
+        {"DevicePaused, device a dictionary", mismatch},
+        {"DeviceResumed", h + "DeviceResumed\tdevice: Laptop\tid: D1"},
+        {"DeviceRejected, empty name",
+         h + "DeviceRejected\tdevice: D2\tname: \taddress: 192.0.2.9:22000"},
+        {"DownloadProgress, folders and files",
+         h + "DownloadProgress\n"
+             "\tfolder: docs\n"
+             "\t\tfile: x.txt\n"
+             "\t\tfile: y.txt total: -3\n"
+             "\tfolder: empty\n"
+             "\tfolder: photos\n"
+             "\t\tfile: a b/c.jpg total: 1 bD: 0\n"
+             "\t\tfile: b.jpg total: 4 pulling: 1 pulled: 2 bT: 5000000000 bD: 512 cfo: 0 "
+             "reused: 1 cfe: 0"},
+        {"DownloadProgress, null folder", nil},
+        {"DownloadProgress, null file", nil},
+        {"DownloadProgress, folder a list", mismatch},
+        {"DownloadProgress, counter a text", mismatch},
+        {"FolderCompletion, a fraction", h + "FolderCompletion\tfolder: f1\tdevice: Laptop\t99.5"},
+        {"FolderCompletion, whole", h + "FolderCompletion\tfolder: --\tdevice: \t100"},
+        {"FolderErrors, records",
+         h + "FolderErrors\tfolder: f1\tpath: a.txt\terror: permission denied\tpath: b\tc.txt\t"
+             "error: --\tpath: --\terror: --\tpath: --\terror: no space"},
+        {"FolderErrors, empty errors", h + "FolderErrors\tfolder: f1"},
+        {"FolderErrors, null errors", h + "FolderErrors\tfolder: f1"},
+        {"FolderErrors, a null record", nil},
+        {"FolderErrors, errors a dictionary", mismatch},
+        {"FolderRejected", h + "FolderRejected\tfolder: f2\tPhotos\tdevice:  (D2)"},
+        {"FolderScanProgress",
+         h + "FolderScanProgress\tfolder: f1\ttotal: 5000000000\trate: -3\tcurrent: 1000000"},
+        {"FolderScanProgress, fractions truncate",
+         h + "FolderScanProgress\tfolder: --\trate: 2\tcurrent: -2"},
+        {"FolderSummary, full",
+         h + "FolderSummary\tfolder: f1\tgb:7\tisb:9223372036854775807\tlb:5000000000\tnb:-1\t"
+             "state: idle\tgf:5\tisf:4\tlf:1000000\tnf:0\tgd:6\tld:2\tinvalid: "},
+        {"FolderSummary, folder only", h + "FolderSummary\tfolder: f1"},
+        {"FolderSummary, summary only",
+         h + "FolderSummary\tfolder: --\tstate: syncing\tnf:3\tinvalid: "},
+        {"FolderSummary, empty summary", h + "FolderSummary\tfolder: f1\tstate: --\tinvalid: "},
+        {"FolderSummary, null summary", nil},
+        {"FolderSummary, summary a number", mismatch},
+        {"FolderSummary, ignorePatterns a text",
+         h + "FolderSummary\tfolder: --\tstate: --\tinvalid: "},
+        {"ItemFinished, null error",
+         h + "ItemFinished\tfolder: f1\titem: docs/a.txt\ttype: file\taction: update\terror: null"},
+        {"ItemFinished, error text", missing},
+        {"ItemFinished, no error", missing},
+        {"ItemStarted",
+         h + "ItemStarted\tfolder: f1\titem: docs/a.txt\ttype: file\taction: update"},
+        {"LocalChangeDetected", ""},
+        {"RemoteChangeDetected", ""},
+        {"LocalIndexUpdated", ""},
+        {"LocalIndexUpdated, null items", ""},
+        {"LocalIndexUpdated, items a text", ""},
+        {"LocalIndexUpdated, items beyond 64 bits", ""},
+        {"LoginAttempt, success", ""},
+        {"LoginAttempt, failure", ""},
+        {"LoginAttempt, success a number", ""},
+        {"ListenAddressesChanged, example", ""},
+        {"ListenAddressesChanged, every record key", ""},
+        {"ListenAddressesChanged, empty user, null lan", ""},
+        {"ListenAddressesChanged, null address", ""},
+        {"ListenAddressesChanged, null wan record", ""},
+        {"ListenAddressesChanged, wan a text", ""},
+        {"RemoteDownloadProgress", h + "RemoteDownloadProgress\tfolder: f1"},
+        {"RemoteDownloadProgress, empty state", h + "RemoteDownloadProgress\tfolder: --"},
+        {"RemoteDownloadProgress, null state", h + "RemoteDownloadProgress\tfolder: --"},
+        {"RemoteDownloadProgress, state a list", h + "RemoteDownloadProgress\tfolder: --"},
+        {"RemoteIndexUpdated", ""},
+        {"Starting", h + "CORVELD IS STARTING"},
+        {"StartupComplete", h + "CORVELD STARTUP COMPLETE"},
+        {"StateChanged", h + "StateChanged\tfolder: f1\tfrom: idle\tto: scanning"},
+        {"StateChanged, whole duration and only to and folder",
+         h + "StateChanged\tfolder: f1\tfrom: \tto: idle"},
+        {"StateChanged, tiny duration", h + "StateChanged\tfolder: --\tfrom: \tto: "},
+        {"DeviceDisconnected, unknown device, no error",
+         h + "DeviceDisconnected\tdevice: \tid: D2\treason: "},
+        {"ItemStarted, no item", missing},
+        {"ItemFinished, no error key",
+         h + "ItemFinished\tfolder: --\titem: a.txt\ttype: file\taction: delete"},
+        {"FolderRejected, unknown device, no label",
+         h + "FolderRejected\tfolder: f3\t\tdevice:  (D9)"},
+        {"FolderSummary, partial",
+         h + "FolderSummary\tfolder: f1\tgb:1\tisb:2\tnb:4\tstate: syncing\tgf:5\tisf:6\tlf:7\t"
+             "gd:9\tld:10\tinvalid: bad"},
+    };
+    for (EventSample& sample : samples) {
+        const auto found = lines.constFind(sample.name);
+        if (found == lines.constEnd()) {
+            continue;  // the test reports a sample without its line
+        }
+        if (found->startsWith(u'!')) {
+            sample.lineFailure = found->mid(1);
+        } else {
+            sample.line = *found;
+        }
+    }
 }
 
 }  // namespace
@@ -45,17 +216,23 @@ QList<EventSample> EventSamples() {
          R"("time":"2026-12-14T17:05:09Z"})",
          "id: 0\nglobalID: -5\ntime: 2026-12-14T17:05:09+00:00\ntype: DevicePaused\n"
          "device: D1\n",
+         {},
+         {},
          {}},
         {"header: ids beyond 32 bits, negative offset",
          R"({"id":5000000000,"globalID":9223372036854775807,"type":"ConfigSaved",)"
          R"("time":"2026-12-14T17:05:09.5-05:30"})",
          "id: 5000000000\nglobalID: 9223372036854775807\ntime: 2026-12-14T17:05:09.5-05:30\n"
          "type: ConfigSaved\n",
+         {},
+         {},
          {}},
-        {"no time", R"({"id":3,"type":"ConfigSaved","data":{}})", {}, kNil},
+        {"no time", R"({"id":3,"type":"ConfigSaved","data":{}})", {}, kNil, {}, {}},
         {"unknown type name",
          R"({"type":"SomethingNew","globalID":41,"data":{"a":1},"time":"2026-12-14T17:05:09.123456789+01:00","id":7})",
          SampleHeader("ConfigSaved"),
+         {},
+         {},
          {}},
         renders("ConfigSaved with data", "ConfigSaved", R"({"version":37,"folders":[]})", ""),
 
@@ -278,21 +455,59 @@ QList<EventSample> EventSamples() {
                 "folder: f1\nduration: 2\nto: idle\n"),
         renders("StateChanged, tiny duration", "StateChanged", R"({"duration":1.5e-7})",
                 "duration: 1.5e-07\n"),
+
+        // --- What the event lines single out. ---
+        renders("DeviceDisconnected, unknown device, no error", "DeviceDisconnected",
+                R"({"id":"D2"})", "id: D2\n"),
+        renders("ItemStarted, no item", "ItemStarted",
+                R"({"folder":"f1","type":"file","action":"update"})",
+                "folder: f1\ntype: file\naction: update\n"),
+        renders("ItemFinished, no error key", "ItemFinished",
+                R"({"action":"delete","type":"file","item":"a.txt"})",
+                "item: a.txt\ntype: file\naction: delete\n"),
+        renders("FolderRejected, unknown device, no label", "FolderRejected",
+                R"({"folder":"f3","device":"D9"})", "device: D9\nfolder: f3\n"),
+        renders("FolderSummary, partial", "FolderSummary",
+                R"({"folder":"f1","summary":{"globalBytes":1,"inSyncBytes":2,"needBytes":4,)"
+                R"("state":"syncing","globalFiles":5,"inSyncFiles":6,"localFiles":7,)"
+                R"("globalDeleted":9,"localDeleted":10,"invalid":"bad"}})",
+                "folder: f1\n\tglobalBytes: 1\n\tglobalDeleted: 9\n\tglobalFiles: 5\n"
+                "\tinSyncBytes: 2\n\tinSyncFiles: 6\n\tinvalid: bad\n\tlocalDeleted: 10\n"
+                "\tlocalFiles: 7\n\tneedBytes: 4\n\tstate: syncing\n"),
     };
+
+    addLines(samples);
 
     // Every type with empty data writes its header alone; without data every type that has
     // lines of its own fails, but for the two that write nothing then.
     for (qint64 value = 0; value <= qint64(Corvel::EventTypes::StateChanged); ++value) {
         const auto type = static_cast<Corvel::EventTypes>(value);
         const QByteArray name = Corvel::EventTypeToText(type).toUtf8();
-        samples << renders(name + ", empty data", name.constData(), "{}", "");
-        if (type == Corvel::EventTypes::ConfigSaved ||
-            type == Corvel::EventTypes::StartupComplete ||
-            type == Corvel::EventTypes::StateChanged) {
-            samples << renders(name + ", no data", name.constData(), nullptr, "");
+        // The start-up lines are the head alone, with or without data.
+        const std::optional<QString> startup = type == Corvel::EventTypes::Starting
+                                                   ? head("CORVELD IS STARTING")
+                                               : type == Corvel::EventTypes::StartupComplete
+                                                   ? std::optional(head("CORVELD STARTUP COMPLETE"))
+                                                   : std::nullopt;
+
+        EventSample empty = renders(name + ", empty data", name.constData(), "{}", "");
+        const EmptyDataLine& line = kEmptyDataLines[size_t(value)];
+        if (line.strictReadFails) {
+            empty.lineFailure = QStringLiteral("KeyNotFoundException");
+        } else if (startup) {
+            empty.line = startup;
         } else {
-            samples << fails(name + ", no data", name.constData(), nullptr, kNil);
+            empty.line = line.cells ? head(name) + QString::fromUtf8(*line.cells) : QString();
         }
+        samples << empty;
+
+        EventSample none = (type == Corvel::EventTypes::ConfigSaved ||
+                            type == Corvel::EventTypes::StartupComplete ||
+                            type == Corvel::EventTypes::StateChanged)
+                               ? renders(name + ", no data", name.constData(), nullptr, "")
+                               : fails(name + ", no data", name.constData(), nullptr, kNil);
+        none.line = startup.value_or(QString());
+        samples << none;
     }
     return samples;
 }

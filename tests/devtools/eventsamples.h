@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Daemon events in the daemon's own shape, each with what every developer rendering of it
 // must give. A test of another rendering adds its expectation to the sample beside these.
@@ -16,7 +17,17 @@ struct EventSample {
     QString text;
     // The class name of the exception the event text throws instead; empty when it renders.
     QString textFailure;
+    // The event line (cells joined by TAB, no line end), as the watcher's configuration
+    // names the devices (kSampleDevices); none when the line fails.
+    std::optional<QString> line;
+    // The class name of the exception the event line throws instead.
+    QString lineFailure;
 };
+
+// The devices the configuration of the event line tests holds: "D1" named "Laptop". Every
+// other device ID of the samples is unknown to it.
+inline constexpr char kSampleDeviceID[] = "D1";
+inline constexpr char kSampleDeviceName[] = "Laptop";
 
 QList<EventSample> EventSamples();
 
