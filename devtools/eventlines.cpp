@@ -78,6 +78,21 @@ const QJsonObject* dataOf(const EventItem& event) {
     return event.data ? &*event.data : nullptr;
 }
 
+// The head, then label + text (empty when missing) for each label and key; empty without
+// data.
+QString labelledLine(const EventItem& event, QLatin1String typeName,
+                     std::initializer_list<std::pair<const char*, const char*>> labelsAndKeys) {
+    const QJsonObject* data = dataOf(event);
+    if (!data) {
+        return {};
+    }
+    Cells cells(event, typeName);
+    for (const auto& [label, key] : labelsAndKeys) {
+        cells << QString(QLatin1String(label)) + text(*data, QLatin1String(key));
+    }
+    return cells.line();
+}
+
 QString devicePausedOrResumed(const EventItem& event, QLatin1String typeName) {
     const QJsonObject* data = dataOf(event);
     if (!data) {
@@ -151,15 +166,8 @@ QString GetTST(const EventItem& event) {
 }
 
 QString TSTDeviceConnected(const EventItem& event) {
-    const QJsonObject* data = dataOf(event);
-    if (!data) {
-        return {};
-    }
-    Cells cells(event, QLatin1String("DeviceConnected"));
-    cells << QStringLiteral("device: ") + text(*data, QStringLiteral("deviceName"))
-          << QStringLiteral("id: ") + text(*data, QStringLiteral("id"))
-          << QStringLiteral("address: ") + text(*data, QStringLiteral("addr"));
-    return cells.line();
+    return labelledLine(event, QLatin1String("DeviceConnected"),
+                        {{"device: ", "deviceName"}, {"id: ", "id"}, {"address: ", "addr"}});
 }
 
 QString TSTDeviceDisconnected(const EventItem& event) {
@@ -183,15 +191,8 @@ QString TSTDeviceResumed(const EventItem& event) {
 }
 
 QString TSTDeviceRejected(const EventItem& event) {
-    const QJsonObject* data = dataOf(event);
-    if (!data) {
-        return {};
-    }
-    Cells cells(event, QLatin1String("DeviceRejected"));
-    cells << QStringLiteral("device: ") + text(*data, QStringLiteral("device"))
-          << QStringLiteral("name: ") + text(*data, QStringLiteral("name"))
-          << QStringLiteral("address: ") + text(*data, QStringLiteral("address"));
-    return cells.line();
+    return labelledLine(event, QLatin1String("DeviceRejected"),
+                        {{"device: ", "device"}, {"name: ", "name"}, {"address: ", "address"}});
 }
 
 QString TSTItemStarted(const EventItem& event) {

@@ -241,9 +241,9 @@ private:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // Set CORVEL_SHOTS to a folder to keep a picture of the window there.
+    // Set CORVEL_SHOTS_DIR to a folder to keep a picture of the window there.
     static void grab(QWidget& window, const char* name) {
-        const QString folder = qEnvironmentVariable("CORVEL_SHOTS");
+        const QString folder = qEnvironmentVariable("CORVEL_SHOTS_DIR");
         if (!folder.isEmpty()) {
             window.grab().save(
                 QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".png")));
