@@ -150,8 +150,7 @@ public:
     // Whether the preferences window offers its advanced panels: set from the Shift key
     // each time the preferences are chosen.
     bool advancedPrefsAvailable = false;
-    // The developer event watcher (devtools/eventwatcher.h), which "ActionsTest" shows; made
-    // at start-up only when the environment asks for it (CORVEL_EVENT_WATCHER=1).
+    // The developer event watcher; nothing in this program opens one.
     QPointer<QWidget> eventWatcher;
 
     // --- Operations of the application shell for the layers below. The program's
