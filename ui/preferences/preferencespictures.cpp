@@ -106,8 +106,9 @@ void registerAll() {
     for (const auto& [base, draw] : drawings) {
         for (const bool dark : {false, true}) {
             const QColor color = ImageStore::ToolbarInk(dark);
-            ImageStore::Register(ImageStore::Variant(QLatin1String(base), dark), icon,
-                                 [draw, color](QPainter& g, const QSize&) { draw(g, color); });
+            ImageStore::Register(
+                ImageStore::Variant(QLatin1String(base), dark), icon,
+                [drawing = draw, color](QPainter& g, const QSize&) { drawing(g, color); });
         }
     }
     ImageStore::Register(QStringLiteral("exclamationtriangle32dk"), icon,
