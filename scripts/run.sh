@@ -12,7 +12,9 @@ corvel_install_compiler
 corvel_build
 
 daemon_folder="${XDG_DATA_HOME:-$HOME/.local/share}/corveld"
-daemon="$daemon_folder/bin/corveld"
+# CORVEL_DAEMON_NAME renames the program the client starts and looks for, so the stand-in goes
+# under that name too.
+daemon="$daemon_folder/bin/${CORVEL_DAEMON_NAME:-corveld}"
 # Written beside the stand-in, and only there: it tells our stand-in from a real daemon,
 # and the stand-in reads its options from it.
 marker="$daemon_folder/bin/STANDIN"
