@@ -150,7 +150,8 @@ public:
     // Whether the preferences window offers its advanced panels: set from the Shift key
     // each time the preferences are chosen.
     bool advancedPrefsAvailable = false;
-    // The developer event watcher; nothing in this program opens one.
+    // The developer event watcher, made only when the environment asks for it
+    // (CorvelApplication::OpenEventWatcherWhenAsked); null otherwise.
     QPointer<QWidget> eventWatcher;
 
     // --- Operations of the application shell for the layers below. The program's
