@@ -13,16 +13,15 @@
 #include "config/configuration.h"
 #include "core/identifiers.h"
 #include "polling/events.h"
+#include "tests/support/demoapp.h"
 #include "tests/support/dialogtesting.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/standin/demo.h"
-#include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 #include "ui/common/invites.h"
 #include "ui/common/listview.h"
 #include "ui/dialogs/devicewindows.h"
 #include "ui/invites/invitelists.h"
-#include "ui/lists/activitytracker.h"
 #include "ui/main/mainnav.h"
 #include "ui/main/mainwindow.h"
 
@@ -56,11 +55,8 @@ class InvitesWindowTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(mRoot.isValid());
-        mDemo = std::make_unique<StandIn::Demo>(mDaemon, mRoot.path());
-        QVERIFY(TestSupport::UseStandIn(mDaemon));
-        corvelApp->config = Corvel::Configuration::GetInstance();
-        Corvel::mMyID = mDaemon.myID();
-        corvelApp->mActivity = ActivityTracker::GetInstance();
+        mDemo = TestSupport::StartDemo(mDaemon, mRoot.path());
+        QVERIFY(mDemo);
         mWindow = MainWindow::GetInstance();
         mWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(mWindow));

@@ -16,13 +16,12 @@
 #include "polling/events.h"
 #include "polling/status.h"
 #include "tests/support/darkpalette.h"
+#include "tests/support/demoapp.h"
 #include "tests/support/standin/daemon.h"
 #include "tests/support/standin/demo.h"
-#include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
-#include "ui/lists/activitytracker.h"
 #include "ui/lists/devicelistitem.h"
 #include "ui/lists/folderlistitem.h"
 #include "ui/lists/folderstatuscheck.h"
@@ -83,11 +82,8 @@ class DemoTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(mRoot.isValid());
-        mDemo = std::make_unique<StandIn::Demo>(mDaemon, mRoot.path());
-        QVERIFY(TestSupport::UseStandIn(mDaemon));
-        corvelApp->config = Corvel::Configuration::GetInstance();
-        Corvel::mMyID = mDaemon.myID();
-        corvelApp->mActivity = ActivityTracker::GetInstance();
+        mDemo = TestSupport::StartDemo(mDaemon, mRoot.path());
+        QVERIFY(mDemo);
         mMenuBar = std::make_unique<MainMenuBar>();
     }
 
