@@ -18,6 +18,8 @@
 #include "ui/common/okcancelbutton.h"
 #include "ui/common/windowhooks.h"
 #include "ui/dialogs/devicewindows.h"
+#include "ui/dialogs/folderpanels.h"
+#include "ui/dialogs/folderwindows.h"
 #include "ui/invites/invitelists.h"
 
 using namespace DialogsFixture;
@@ -101,6 +103,18 @@ Corvel::EventItem deviceRejected(const QString& device, const QString& name) {
     event.type = Corvel::EventTypes::DeviceRejected;
     event.time = QDateTime::currentDateTimeUtc();
     event.data = QJsonObject{{QStringLiteral("device"), device}, {QStringLiteral("name"), name}};
+    return event;
+}
+
+Corvel::EventItem folderRejected(const QString& folder, const QString& label,
+                                 const QString& device) {
+    Corvel::EventItem event;
+    event.type = Corvel::EventTypes::FolderRejected;
+    event.time = QDateTime::currentDateTimeUtc();
+    event.data = QJsonObject{{QStringLiteral("folder"), folder},
+                             {QStringLiteral("folderLabel"), label},
+                             {QStringLiteral("device"), device},
+                             {QStringLiteral("deviceName"), QStringLiteral("Peer")}};
     return event;
 }
 
@@ -216,6 +230,50 @@ private slots:
         QCOMPARE(corvelApp->FolderInvites.size(), 0);
         QCOMPARE(shares(mDaemon.onlyPost(), kMusic),
                  QStringList({kLaptop + ":", kPhone + ":", kMe + ":"}));
+    }
+
+    // The add-folder window is open while another invite arrives and rebuilds the list: the
+    // accept still goes by the invite it started with, and only a saved folder settles it.
+    void acceptingANewFolderThroughItsWindow_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("save") << true;
+    }
+
+    void acceptingANewFolderThroughItsWindow() {
+        QFETCH(bool, save);
+        corvelApp->FolderInvites << folderInvite(kRecipes, kTablet);
+        InviteLists lists;
+        const QString path = mDaemon.folderRoot.path() + QStringLiteral("/Recipes");
+        QString shownLabel;
+        TestSupport::ModalAnswer answer([&](QDialog* dialog) {
+            auto* window = qobject_cast<AddFolderWindow*>(dialog);
+            QVERIFY(window);
+            shownLabel = window->SelectFolderContainer()->SelectFolderField()->text();
+            corvelApp->HandleFolderInvite(folderRejected(kMusic, QStringLiteral("Music"), kLaptop));
+            QCOMPARE(rows(lists.folderList), QStringList({"Music", "Recipes"}));
+            window->SelectFolderContainer()->AcceptFolder(path, true);
+            OKCancelButton* buttons = window->AddFolderOKCancelButton();
+            (save ? buttons->LeftButton() : buttons->RightButton())->click();
+        });
+        lists.folders->DoRowAction(0);
+        QVERIFY(answer.answered());
+        QCOMPARE(shownLabel, QStringLiteral("Recipes"));
+        if (save) {
+            QCOMPARE(pendingFolders(), QStringList({kMusic + " A"}));
+            lists.folders->LoadInvites();
+            QCOMPARE(rows(lists.folderList), QStringList({"Music"}));
+            const QJsonObject posted = mDaemon.onlyPost();
+            QCOMPARE(shares(posted, kRecipes), QStringList({kTablet + ':'}));
+            QCOMPARE(
+                entry(posted, QStringLiteral("folders"), "id", kRecipes).value("path").toString(),
+                path);
+        } else {
+            QCOMPARE(rows(lists.folderList), QStringList({"Music", "Recipes"}));
+            QCOMPARE(pendingFolders(), QStringList({kRecipes + " T", kMusic + " A"}));
+            QVERIFY(ServiceTestSupport::settle());
+            QVERIFY(mDaemon.configPosts().isEmpty());
+        }
     }
 
     void rowsOutsideTheListDoNothing() {
