@@ -95,6 +95,13 @@ void drawWarning(QPainter& g) {
     g.drawPoint(QPointF(16, 24));
 }
 
+// A cross: the server lists' delete glyph.
+void drawTimes(QPainter& g, const QColor& color) {
+    g.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
+    g.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
+}
+
 using Drawing = void (*)(QPainter&, const QColor&);
 
 void registerAll() {
@@ -111,6 +118,12 @@ void registerAll() {
                 [drawing = draw, color](QPainter& g, const QSize&) { drawing(g, color); });
         }
     }
+    // "dk" is the dark cross for the light appearance, "lt" the light one for the dark.
+    for (const bool dark : {false, true}) {
+        const QColor color = dark ? QColor(0x5a, 0x5f, 0x66) : QColor(0xd8, 0xdc, 0xe0);
+        ImageStore::Register(ImageStore::Variant(QStringLiteral("times"), dark), QSize(12, 12),
+                             [color](QPainter& g, const QSize&) { drawTimes(g, color); });
+    }
     ImageStore::Register(QStringLiteral("exclamationtriangle32dk"), icon,
                          [](QPainter& g, const QSize&) { drawWarning(g); });
 }
@@ -118,7 +131,7 @@ void registerAll() {
 bool known(const QString& name) {
     return name.startsWith(u"cog32") || name.startsWith(u"devicefolder32") ||
            name.startsWith(u"chartnetwork32") || name.startsWith(u"tools32") ||
-           name == u"exclamationtriangle32dk";
+           name == u"exclamationtriangle32dk" || name == u"timesdk" || name == u"timeslt";
 }
 
 }  // namespace

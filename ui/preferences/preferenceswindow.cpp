@@ -84,6 +84,8 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
       DiskUseContainer(new DiskUseContainerControl),
       AdvancedContainer(new AdvancedContainerControl),
       ConnectionsContainer(new QWidget),
+      RelayServersContainer(new RelayServersContainerControl(ConnectionsContainer)),
+      DiscoveryServersContainer(new DiscoveryServersContainerControl(ConnectionsContainer)),
       IgnoredContainer(new QWidget) {
     setObjectName(QStringLiteral("PreferencesWindow"));
     setWindowTitle(QStringLiteral("Preferences"));
@@ -117,6 +119,8 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
     DiskUseContainer->move(0, 285);
     AdvancedContainer->setParent(advancedPage);
     AdvancedContainer->move(0, 0);
+    RelayServersContainer->move(0, 0);
+    DiscoveryServersContainer->move(0, 229);
     PreferencesPanel->setCurrentIndex(GeneralPage);
 
     SavePreferencesButton->setObjectName(QStringLiteral("SavePreferencesButton"));
@@ -137,14 +141,20 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
 
     Toolbar->Open();
     connect(Toolbar, &QToolBar::actionTriggered, this, &PreferencesWindow::ButtonPushed);
-    // The Ignored page's lists and the Connections page's server lists load here, before
-    // the options, once they are built.
+    // The Ignored page's lists load here, before the options, once they are built.
     LoadConfiguration();
     setFixedSize(sizeHint());
     GeneralContainer->DeviceNameField->setFocus(Qt::OtherFocusReason);
 }
 
 PreferencesWindow::~PreferencesWindow() = default;
+
+ServersContainerControl* PreferencesWindow::ServersContainer(ServerKind kind) const {
+    if (kind == ServerKind::Relay) {
+        return RelayServersContainer;
+    }
+    return DiscoveryServersContainer;
+}
 
 void PreferencesWindow::ButtonPushed(QAction* item) {
     if (const auto page = buttonPages().constFind(item->objectName());
@@ -237,6 +247,13 @@ void PreferencesWindow::LoadConfiguration() {
         DiskUseContainer->DefaultPathTextField->setText(
             options->defaultFolderPath == homeFolderAsStored() ? HomeFolder()
                                                                : options->defaultFolderPath);
+        RelayServersContainer->EnableRelaysCheckBox->setChecked(options->relaysEnabled);
+        for (const QString& address : options->listenAddresses) {
+            RelayServersContainer->AppendServer(address);
+        }
+        for (const QString& address : options->globalAnnounceServers) {
+            DiscoveryServersContainer->AppendServer(address);
+        }
     }
     if (const auto& gui = config->gui) {
         const AddressParts parts = ListenAddressSplit(gui->address);
@@ -268,7 +285,10 @@ PreferencesWindow::Shown PreferencesWindow::shownNow() const {
             advanced->ListenAddressField->text(),
             advanced->ListenPortField->text(),
             advanced->UseTLSCheckBox->isChecked(),
-            advanced->DebuggingCheckBox->isChecked()};
+            advanced->DebuggingCheckBox->isChecked(),
+            RelayServersContainer->EnableRelaysCheckBox->isChecked(),
+            RelayServersContainer->GetContents(),
+            DiscoveryServersContainer->GetContents()};
 }
 
 // --- Change check. ---
@@ -276,7 +296,7 @@ PreferencesWindow::Shown PreferencesWindow::shownNow() const {
 bool PreferencesWindow::Changes::any() const {
     return deviceName || restartOnWakeup || maxSendKbps || maxRecvKbps || limitBandwidthInLan ||
            minDiskSpaceValue || minDiskSpaceUnit || defaultFolderPath || listenAddress || useTLS ||
-           debugging;
+           debugging || relaysEnabled || relayServers || discoveryServers;
 }
 
 PreferencesWindow::Changes PreferencesWindow::changes() const {
@@ -300,6 +320,10 @@ PreferencesWindow::Changes PreferencesWindow::changes() const {
         now.listenAddress != mLoaded.listenAddress || now.listenPort != mLoaded.listenPort;
     changed.useTLS = now.useTLS != mLoaded.useTLS;
     changed.debugging = now.debugging != mLoaded.debugging;
+    changed.relaysEnabled = now.relaysEnabled != mLoaded.relaysEnabled;
+    // Only the server windows change the lists; an edit that put back what was there is none.
+    changed.relayServers = this->changed && now.relayServers != mLoaded.relayServers;
+    changed.discoveryServers = this->changed && now.discoveryServers != mLoaded.discoveryServers;
     return changed;
 }
 
@@ -422,8 +446,17 @@ void PreferencesWindow::CommitChanges() {
         if (changed.maxSendKbps) {
             options->maxSendKbps = BandwidthContainer->maxSendKbps();
         }
+        if (changed.relaysEnabled) {
+            options->relaysEnabled = RelayServersContainer->EnableRelaysCheckBox->isChecked();
+        }
+        if (changed.discoveryServers) {
+            options->globalAnnounceServers = DiscoveryServersContainer->GetContents();
+        }
+        if (changed.relayServers) {
+            options->listenAddresses = RelayServersContainer->GetContents();
+        }
     }
-    // The ignored items and the server lists are written here, once their pages are built.
+    // The ignored items are written here, once their page is built.
     config->PostConfiguration();
     config->ForceNotifyObservers();
 }

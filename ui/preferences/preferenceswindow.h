@@ -7,6 +7,7 @@
 #include "ui/common/picturetoolbar.h"
 
 #include "ui/preferences/preferencespanels.h"
+#include "ui/preferences/serverlists.h"
 
 class OKCancelButton;
 class QAction;
@@ -102,10 +103,18 @@ public:
     BandwidthContainerControl* BandwidthContainer;
     DiskUseContainerControl* DiskUseContainer;
     AdvancedContainerControl* AdvancedContainer;
-    // The Connections page (discovery and relay server lists) and the Ignored page (ignored
-    // folders and devices): empty so far, and nothing on them counts as a change.
+    // The Connections page: the relay servers over the discovery servers.
     QWidget* ConnectionsContainer;
+    RelayServersContainerControl* RelayServersContainer;
+    DiscoveryServersContainerControl* DiscoveryServersContainer;
+    // The Ignored page (ignored folders and devices): empty so far, and nothing on it counts
+    // as a change.
     QWidget* IgnoredContainer;
+
+    // Set by the server windows when they change a list. A list is written when this is set
+    // and its addresses differ from what the load showed.
+    bool changed = false;
+    ServersContainerControl* ServersContainer(ServerKind kind) const;
 
 private:
     // The state of every control the load fills, as shown.
@@ -125,6 +134,9 @@ private:
         QString listenPort;
         bool useTLS = false;
         bool debugging = false;
+        bool relaysEnabled = false;
+        QStringList relayServers;
+        QStringList discoveryServers;
     };
     // Which preferences differ from what the load showed. Address and port are one.
     struct Changes {
@@ -139,6 +151,9 @@ private:
         bool listenAddress = false;
         bool useTLS = false;
         bool debugging = false;
+        bool relaysEnabled = false;
+        bool relayServers = false;
+        bool discoveryServers = false;
         bool any() const;
     };
     // The address a changed address or port writes: each part from its field when the user
