@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
 #include <functional>
@@ -258,6 +259,8 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellCentre(list, row, column));
         QCoreApplication::processEvents();
         QCOMPARE(seen, opened);
+        // The cut delete column stays cut: the list does not scroll sideways to show it.
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
         QCOMPARE(panel(window, kind)->GetContents(), after);
         QCOMPARE(rows(list), rowsFor(kind, after));
         QCOMPARE(window.changed, remove && !opened.isEmpty());
