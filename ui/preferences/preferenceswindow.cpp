@@ -86,7 +86,7 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
       ConnectionsContainer(new QWidget),
       RelayServersContainer(new RelayServersContainerControl(ConnectionsContainer)),
       DiscoveryServersContainer(new DiscoveryServersContainerControl(ConnectionsContainer)),
-      IgnoredContainer(new QWidget) {
+      IgnoredContainer(new IgnoredContainerControl) {
     setObjectName(QStringLiteral("PreferencesWindow"));
     setWindowTitle(QStringLiteral("Preferences"));
     setModal(true);
@@ -105,7 +105,8 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
     PreferencesPanel->setGeometry(kPanelPlace);
     auto* generalPage = new QWidget;
     auto* advancedPage = new QWidget;
-    for (QWidget* page : {generalPage, ConnectionsContainer, advancedPage, IgnoredContainer}) {
+    for (QWidget* page : std::initializer_list<QWidget*>{generalPage, ConnectionsContainer,
+                                                         advancedPage, IgnoredContainer}) {
         PreferencesPanel->addWidget(page);
     }
     ConnectionsContainer->setObjectName(QStringLiteral("ConnectionsContainer"));
@@ -141,7 +142,7 @@ PreferencesWindow::PreferencesWindow(QWidget* parent)
 
     Toolbar->Open();
     connect(Toolbar, &QToolBar::actionTriggered, this, &PreferencesWindow::ButtonPushed);
-    // The Ignored page's lists load here, before the options, once they are built.
+    IgnoredContainer->SetUpIgnoredItems();
     LoadConfiguration();
     setFixedSize(sizeHint());
     GeneralContainer->DeviceNameField->setFocus(Qt::OtherFocusReason);
@@ -296,7 +297,7 @@ PreferencesWindow::Shown PreferencesWindow::shownNow() const {
 bool PreferencesWindow::Changes::any() const {
     return deviceName || restartOnWakeup || maxSendKbps || maxRecvKbps || limitBandwidthInLan ||
            minDiskSpaceValue || minDiskSpaceUnit || defaultFolderPath || listenAddress || useTLS ||
-           debugging || relaysEnabled || relayServers || discoveryServers;
+           debugging || relaysEnabled || relayServers || discoveryServers || ignoredItems;
 }
 
 PreferencesWindow::Changes PreferencesWindow::changes() const {
@@ -324,6 +325,7 @@ PreferencesWindow::Changes PreferencesWindow::changes() const {
     // Only the server windows change the lists; an edit that put back what was there is none.
     changed.relayServers = this->changed && now.relayServers != mLoaded.relayServers;
     changed.discoveryServers = this->changed && now.discoveryServers != mLoaded.discoveryServers;
+    changed.ignoredItems = IgnoredContainer->ItemsWereUnIgnored();
     return changed;
 }
 
@@ -456,7 +458,9 @@ void PreferencesWindow::CommitChanges() {
             options->listenAddresses = RelayServersContainer->GetContents();
         }
     }
-    // The ignored items are written here, once their page is built.
+    if (changed.ignoredItems) {
+        IgnoredContainer->UnIgnoreMarked(*config);
+    }
     config->PostConfiguration();
     config->ForceNotifyObservers();
 }

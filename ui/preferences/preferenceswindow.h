@@ -6,6 +6,7 @@
 
 #include "ui/common/picturetoolbar.h"
 
+#include "ui/preferences/ignoredpage.h"
 #include "ui/preferences/preferencespanels.h"
 #include "ui/preferences/serverlists.h"
 
@@ -107,9 +108,8 @@ public:
     QWidget* ConnectionsContainer;
     RelayServersContainerControl* RelayServersContainer;
     DiscoveryServersContainerControl* DiscoveryServersContainer;
-    // The Ignored page (ignored folders and devices): empty so far, and nothing on it counts
-    // as a change.
-    QWidget* IgnoredContainer;
+    // Its unchecked rows count as a change; OK takes their IDs off the ignore lists.
+    IgnoredContainerControl* IgnoredContainer;
 
     // Set by the server windows when they change a list. A list is written when this is set
     // and its addresses differ from what the load showed.
@@ -154,6 +154,7 @@ private:
         bool relaysEnabled = false;
         bool relayServers = false;
         bool discoveryServers = false;
+        bool ignoredItems = false;
         bool any() const;
     };
     // The address a changed address or port writes: each part from its field when the user
