@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
+
+#include "core/app.h"
 
 namespace TestSupport {
 
@@ -20,5 +23,26 @@ inline QPalette DarkPalette() {
     palette.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));
     return palette;
 }
+
+// The dark or the light appearance for as long as it lives: the application's palette and
+// App::InDarkMode as a desktop in that appearance sets them, both put back afterwards.
+class ScopedAppearance {
+public:
+    explicit ScopedAppearance(bool dark) : mSaved(QApplication::palette()) {
+        if (dark) {
+            QApplication::setPalette(DarkPalette());
+        }
+        corvelApp->InDarkMode = dark;
+    }
+    ~ScopedAppearance() {
+        QApplication::setPalette(mSaved);
+        corvelApp->InDarkMode = false;
+    }
+    ScopedAppearance(const ScopedAppearance&) = delete;
+    ScopedAppearance& operator=(const ScopedAppearance&) = delete;
+
+private:
+    const QPalette mSaved;
+};
 
 }  // namespace TestSupport

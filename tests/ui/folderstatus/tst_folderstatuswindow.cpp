@@ -592,11 +592,7 @@ private slots:
             QSKIP("CORVEL_SHOTS_DIR is not set");
         }
         for (const bool dark : {false, true}) {
-            const QPalette saved = QApplication::palette();
-            if (dark) {
-                QApplication::setPalette(TestSupport::DarkPalette());
-            }
-            corvelApp->InDarkMode = dark;
+            const TestSupport::ScopedAppearance appearance(dark);
             config()->GetDeviceByID(alpha)->state = QStringLiteral("online");
             config()->GetDeviceByID(beta)->state = QStringLiteral("paused");
             FolderStatusWindow& window = open(kPhotos);
@@ -630,8 +626,6 @@ private slots:
             window.resize(1300, 700);
             window.grab().save(shots + QStringLiteral("/folderstatus-large-%1.png").arg(variant));
             windows.clear();
-            QApplication::setPalette(saved);
-            corvelApp->InDarkMode = false;
         }
     }
 };

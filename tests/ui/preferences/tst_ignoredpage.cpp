@@ -257,25 +257,15 @@ private slots:
             QSKIP("CORVEL_SHOTS_DIR is not set");
         }
         for (const bool dark : {false, true}) {
-            const QPalette saved = QApplication::palette();
-            if (dark) {
-                QApplication::setPalette(TestSupport::DarkPalette());
-            }
-            corvelApp->InDarkMode = dark;
-            {
-                const QString variant = dark ? QStringLiteral("dark") : QStringLiteral("light");
-                PreferencesWindow window;
-                showIgnoredPage(window);
-                toggle(folderList(window), kLentFolder);
-                window.grab().save(shots +
-                                   QStringLiteral("/i24a-ignored-folders-%1.png").arg(variant));
-                window.IgnoredContainer->Chooser->setCurrentIndex(1);
-                toggle(deviceList(window), kVisitor);
-                window.grab().save(shots +
-                                   QStringLiteral("/i24a-ignored-devices-%1.png").arg(variant));
-            }
-            QApplication::setPalette(saved);
-            corvelApp->InDarkMode = false;
+            const TestSupport::ScopedAppearance appearance(dark);
+            const QString variant = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            PreferencesWindow window;
+            showIgnoredPage(window);
+            toggle(folderList(window), kLentFolder);
+            window.grab().save(shots + QStringLiteral("/ignored-folders-%1.png").arg(variant));
+            window.IgnoredContainer->Chooser->setCurrentIndex(1);
+            toggle(deviceList(window), kVisitor);
+            window.grab().save(shots + QStringLiteral("/ignored-devices-%1.png").arg(variant));
         }
     }
 
