@@ -40,12 +40,6 @@ private:
     QStringList mCells;
 };
 
-// The text under the key, or the fallback when the data has no such key.
-QString text(const QJsonObject& data, const QString& key, const QString& fallback = {}) {
-    const auto found = data.constFind(key);
-    return found == data.constEnd() ? fallback : Text(*found, key);
-}
-
 QString strictText(const QJsonObject& data, const QString& key) {
     const auto found = data.constFind(key);
     if (found == data.constEnd()) {
@@ -88,7 +82,7 @@ QString labelledLine(const EventItem& event, QLatin1String typeName,
     }
     Cells cells(event, typeName);
     for (const auto& [label, key] : labelsAndKeys) {
-        cells << QString(QLatin1String(label)) + text(*data, QLatin1String(key));
+        cells << QString(QLatin1String(label)) + TextOr(*data, QLatin1String(key));
     }
     return cells.line();
 }
@@ -98,7 +92,7 @@ QString devicePausedOrResumed(const EventItem& event, QLatin1String typeName) {
     if (!data) {
         return {};
     }
-    const QString id = text(*data, QStringLiteral("device"));
+    const QString id = TextOr(*data, QStringLiteral("device"));
     const QString name = configuredName(id);
     Cells cells(event, typeName);
     if (!name.isEmpty()) {
@@ -110,7 +104,7 @@ QString devicePausedOrResumed(const EventItem& event, QLatin1String typeName) {
 
 Cells itemCells(const EventItem& event, const QJsonObject& data, QLatin1String typeName) {
     Cells cells(event, typeName);
-    cells << QStringLiteral("folder: ") + text(data, QStringLiteral("folder"), kMissing)
+    cells << QStringLiteral("folder: ") + TextOr(data, QStringLiteral("folder"), kMissing)
           << QStringLiteral("item: ") + strictText(data, QStringLiteral("item"))
           << QStringLiteral("type: ") + strictText(data, QStringLiteral("type"))
           << QStringLiteral("action: ") + strictText(data, QStringLiteral("action"));
@@ -120,7 +114,7 @@ Cells itemCells(const EventItem& event, const QJsonObject& data, QLatin1String t
 // The head and the folder cell of the folder events.
 Cells folderCells(const EventItem& event, const QJsonObject& data, QLatin1String typeName) {
     Cells cells(event, typeName);
-    cells << QStringLiteral("folder: ") + text(data, QStringLiteral("folder"), kMissing);
+    cells << QStringLiteral("folder: ") + TextOr(data, QStringLiteral("folder"), kMissing);
     return cells;
 }
 
@@ -175,10 +169,10 @@ QString TSTDeviceDisconnected(const EventItem& event) {
     if (!data) {
         return {};
     }
-    const QString id = text(*data, QStringLiteral("id"));
+    const QString id = TextOr(*data, QStringLiteral("id"));
     Cells cells(event, QLatin1String("DeviceDisconnected"));
     cells << QStringLiteral("device: ") + configuredName(id) << QStringLiteral("id: ") + id
-          << QStringLiteral("reason: ") + text(*data, QStringLiteral("error"));
+          << QStringLiteral("reason: ") + TextOr(*data, QStringLiteral("error"));
     return cells.line();
 }
 
@@ -262,8 +256,8 @@ QString TSTFolderCompletion(const EventItem& event) {
         return {};
     }
     Cells cells = folderCells(event, *data, QLatin1String("FolderCompletion"));
-    cells << QStringLiteral("device: ") + configuredName(text(*data, QStringLiteral("device")))
-          << text(*data, QStringLiteral("completion"), kMissing);
+    cells << QStringLiteral("device: ") + configuredName(TextOr(*data, QStringLiteral("device")))
+          << TextOr(*data, QStringLiteral("completion"), kMissing);
     return cells.line();
 }
 
@@ -278,8 +272,9 @@ QString TSTFolderErrors(const EventItem& event) {
         if (const std::optional<QJsonArray> list = List(*errors, key)) {
             for (const QJsonValue& element : *list) {
                 const QJsonObject error = Record(element, key);
-                cells << QStringLiteral("path: ") + text(error, QStringLiteral("path"), kMissing)
-                      << QStringLiteral("error: ") + text(error, QStringLiteral("error"), kMissing);
+                cells << QStringLiteral("path: ") + TextOr(error, QStringLiteral("path"), kMissing)
+                      << QStringLiteral("error: ") +
+                             TextOr(error, QStringLiteral("error"), kMissing);
             }
         }
     }
@@ -291,9 +286,9 @@ QString TSTFolderRejected(const EventItem& event) {
     if (!data) {
         return {};
     }
-    const QString device = text(*data, QStringLiteral("device"));
+    const QString device = TextOr(*data, QStringLiteral("device"));
     Cells cells = folderCells(event, *data, QLatin1String("FolderRejected"));
-    cells << text(*data, QStringLiteral("folderLabel"))
+    cells << TextOr(*data, QStringLiteral("folderLabel"))
           << QStringLiteral("device: ") + configuredName(device) + QStringLiteral(" (") + device +
                  u')';
     return cells.line();
@@ -326,7 +321,7 @@ QString TSTFolderSummary(const EventItem& event) {
                {"inSyncBytes", "isb:"},
                {"localBytes", "lb:"},
                {"needBytes", "nb:"}});
-    cells << QStringLiteral("state: ") + text(summary, QStringLiteral("state"), kMissing);
+    cells << QStringLiteral("state: ") + TextOr(summary, QStringLiteral("state"), kMissing);
     addCounts(cells, summary,
               {{"globalFiles", "gf:"},
                {"inSyncFiles", "isf:"},
@@ -334,7 +329,7 @@ QString TSTFolderSummary(const EventItem& event) {
                {"needFiles", "nf:"},
                {"globalDeleted", "gd:"},
                {"localDeleted", "ld:"}});
-    cells << QStringLiteral("invalid: ") + text(summary, QStringLiteral("invalid"));
+    cells << QStringLiteral("invalid: ") + TextOr(summary, QStringLiteral("invalid"));
     return cells.line();
 }
 
@@ -352,8 +347,8 @@ QString TSTStateChanged(const EventItem& event) {
         return {};
     }
     Cells cells = folderCells(event, *data, QLatin1String("StateChanged"));
-    cells << QStringLiteral("from: ") + text(*data, QStringLiteral("from"))
-          << QStringLiteral("to: ") + text(*data, QStringLiteral("to"));
+    cells << QStringLiteral("from: ") + TextOr(*data, QStringLiteral("from"))
+          << QStringLiteral("to: ") + TextOr(*data, QStringLiteral("to"));
     return cells.line();
 }
 

@@ -25,11 +25,7 @@ const QString kStars = QStringLiteral("****************");
 // The tracker's own reading of a key: an event without data, or without the key, reads
 // as the empty text.
 QString dataText(const EventItem& event, const QString& key) {
-    if (!event.data) {
-        return {};
-    }
-    const auto found = event.data->constFind(key);
-    return found == event.data->constEnd() ? QString() : Corvel::EventValues::Text(*found, key);
+    return event.data ? Corvel::EventValues::TextOr(*event.data, key) : QString();
 }
 
 }  // namespace
@@ -225,7 +221,7 @@ void EventTracker::write(const QString& line, bool flush) {
         end.movePosition(QTextCursor::End);
         end.insertText(line);
     }
-    if (mFileOutputActive && mStreamOut) {
+    if (mStreamOut) {
         const QByteArray bytes = line.toUtf8();
         if (mStreamOut->write(bytes) != bytes.size() || (flush && !mStreamOut->flush())) {
             dropLog();
@@ -244,16 +240,14 @@ void EventTracker::createOutputFile() {
 }
 
 void EventTracker::startFileOutput() {
-    mFileOutputActive = true;
+    if (mStreamOut) {
+        return;
+    }
     if (mFileOut.isEmpty()) {
         createOutputFile();
         if (mFileOut.isEmpty()) {
-            mFileOutputActive = false;
             return;
         }
-    }
-    if (mStreamOut) {
-        return;
     }
     auto file = std::make_unique<QFile>(mFileOut);
     if (!QDir().mkpath(QFileInfo(mFileOut).absolutePath()) ||
@@ -265,12 +259,10 @@ void EventTracker::startFileOutput() {
 }
 
 void EventTracker::stopFileOutput() {
-    mFileOutputActive = false;
     mStreamOut.reset();  // closing flushes what is left
 }
 
 void EventTracker::dropLog() {
-    mFileOutputActive = false;
     mStreamOut.reset();
     mFileOut.clear();
 }

@@ -93,7 +93,8 @@ public:
     void startFileOutput();
     // Turns file output off and closes the log, keeping it chosen.
     void stopFileOutput();
-    bool fileOutputActive() const { return mFileOutputActive; }
+    // On exactly while the log is open.
+    bool fileOutputActive() const { return mStreamOut != nullptr; }
     // The log chosen; empty while none is.
     QString fileOut() const { return mFileOut; }
 
@@ -103,9 +104,8 @@ private:
     void dropLog();
     void write(const QString& line, bool flush);
     void writeEvent(const Corvel::EventItem& event);
-    bool anyOutputActive() const { return textOutputActive || mFileOutputActive; }
+    bool anyOutputActive() const { return textOutputActive || fileOutputActive(); }
 
-    bool mFileOutputActive = false;
     QString mFileOut;
     std::unique_ptr<QFile> mStreamOut;
     // Keys of the rejections already written: folder and device joined, and device.

@@ -30,6 +30,11 @@ QString Text(const QJsonValue& value, const QString& key) {
     return Json::ReadTextOrNumber(scalar(value, key), key);
 }
 
+QString TextOr(const QJsonObject& record, const QString& key, const QString& fallback) {
+    const auto found = record.constFind(key);
+    return found == record.constEnd() ? fallback : Text(*found, key);
+}
+
 qint64 Integer(const QJsonValue& value, const QString& key) {
     if (value.isNull()) {
         wrongKind(key, "a number");

@@ -25,6 +25,9 @@ namespace EventValues {
 // always with "." and no grouping, whatever the locale; a boolean as BooleanText writes it.
 QString Text(const QJsonValue& value, const QString& key);
 
+// Text of the value under the key, or the fallback when the record has no such key.
+QString TextOr(const QJsonObject& record, const QString& key, const QString& fallback = {});
+
 // A number as a 64-bit integer, its fraction dropped. Anything else, null included, or a
 // number beyond 64 bits throws TypeMismatchException.
 qint64 Integer(const QJsonValue& value, const QString& key);
