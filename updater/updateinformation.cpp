@@ -103,7 +103,11 @@ BinaryInformation* UpdateInformation::PlatformBinaryAny() const {
 }
 
 BinaryInformation* UpdateInformation::PlatformBinarySameBitness() const {
-    return QT_POINTER_SIZE == 8 ? PlatformBinary64bit() : PlatformBinary32bit();
+    return SharedPlatformBinarySameBitness().get();
+}
+
+std::shared_ptr<BinaryInformation> UpdateInformation::SharedPlatformBinarySameBitness() const {
+    return mBinaries.value(QT_POINTER_SIZE == 8 ? kBinary64bit : kBinary32bit);
 }
 
 void UpdateInformation::SetReleaseNotes(const QString& notes) {

@@ -75,6 +75,8 @@ public:
     BinaryInformation* PlatformBinary64bit() const;
     BinaryInformation* PlatformBinaryAny() const;
     BinaryInformation* PlatformBinarySameBitness() const;
+    // The same entry, shared, for keeping it beyond this record.
+    std::shared_ptr<BinaryInformation> SharedPlatformBinarySameBitness() const;
 
     // The notes as given; blank notes read as the bold "no update information" text. Notes
     // that begin with an address (alone on their first line, or in an HTML comment) are

@@ -331,7 +331,7 @@ void ZaziUpdateWindow::ChooseUpdate(std::shared_ptr<Zazi::UpdateChecker> checker
         const QSignalBlocker quiet(pumUpdates);
         for (const auto& update : std::as_const(updates)) {
             mOffered << update;
-            pumUpdates->addItem(update->Version, QVariant::fromValue<void*>(update.get()));
+            pumUpdates->addItem(update->Version);
         }
         pumUpdates->setCurrentIndex(0);
     }
@@ -343,21 +343,11 @@ void ZaziUpdateWindow::ChooseUpdate(std::shared_ptr<Zazi::UpdateChecker> checker
 }
 
 QList<std::shared_ptr<Zazi::UpdateInformation>> ZaziUpdateWindow::OfferedUpdates() const {
-    QList<std::shared_ptr<Zazi::UpdateInformation>> rows;
-    for (int row = 0; row < pumUpdates->count(); ++row) {
-        rows << UpdateAt(row);
-    }
-    return rows;
+    return mOffered;
 }
 
 std::shared_ptr<Zazi::UpdateInformation> ZaziUpdateWindow::UpdateAt(int row) const {
-    const void* tag = pumUpdates->itemData(row).value<void*>();
-    for (const auto& update : mOffered) {
-        if (update.get() == tag) {
-            return update;
-        }
-    }
-    return nullptr;
+    return mOffered.value(row);
 }
 
 void ZaziUpdateWindow::pumUpdates_Change(int row) {
@@ -481,8 +471,8 @@ void ZaziUpdateWindow::btnSkipVersion_Action() {
     }
     {
         const QSignalBlocker quiet(pumUpdates);
+        mOffered.removeAt(pumUpdates->currentIndex());
         pumUpdates->removeItem(pumUpdates->currentIndex());
-        mOffered.removeOne(update);
         pumUpdates->setCurrentIndex(0);
     }
     pumUpdates_Change(pumUpdates->currentIndex());
@@ -490,13 +480,7 @@ void ZaziUpdateWindow::btnSkipVersion_Action() {
 
 std::shared_ptr<Zazi::BinaryInformation> ZaziUpdateWindow::UserSelectsBinary(
     Zazi::UpdateInformation& update) {
-    const Zazi::BinaryInformation* binary = update.PlatformBinarySameBitness();
-    for (const auto& entry : update.Binaries()) {
-        if (entry.get() == binary) {
-            return entry;
-        }
-    }
-    return nullptr;
+    return update.SharedPlatformBinarySameBitness();
 }
 
 // ---- Download, verification and unpacking ----
@@ -659,17 +643,15 @@ void ZaziUpdateWindow::shZipper_DecompressCompleted(const QString& zipFile, cons
     if (mStage == Stage::Cancelled) {
         return;
     }
-    const auto entries = [&folder] {
-        return QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    };
-    if (entries().isEmpty() || !SelectedUpdate || !SelectedBinary) {
+    if (!SelectedUpdate || !SelectedBinary) {
         ShowError(QString());
         return;
     }
     Zazi::DeleteDSStoreRecursive(folder);
+    // An empty folder leaves no application, refused below.
     QString application;
-    for (const QFileInfo& entry : entries()) {
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
         if (!entry.fileName().startsWith(u'.') && !entry.fileName().startsWith(u'_')) {
             application = entry.filePath();
             break;

@@ -174,6 +174,7 @@ private:
     QPushButton* btnCancel;
     DialogKeys* mKeys;
 
+    // The list's rows, row for row.
     QList<std::shared_ptr<Zazi::UpdateInformation>> mOffered;
     std::shared_ptr<Zazi::UpdateInformation> mCurrentUpdate;
     QString mAppName;
