@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -120,6 +121,14 @@ ListView::ListView(QWidget* parent) : QTableWidget(parent), mDelegate(new ListVi
     setSortingEnabled(false);
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Nor does the list scroll sideways to bring a clicked cell of columns wider than the
+    // view into sight: without a bar the user could not scroll back to the first column.
+    QScrollBar* sideways = horizontalScrollBar();
+    connect(sideways, &QScrollBar::valueChanged, sideways, [sideways](int value) {
+        if (value != 0) {
+            sideways->setValue(0);
+        }
+    });
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     QHeaderView* rows = verticalHeader();

@@ -39,8 +39,8 @@ class ListViewDelegate;
 //     mController = std::make_unique<FolderListController>(list);
 //
 // Rows are 20 pixels high, one row at a time can be selected, cells are not editable and
-// only a vertical scroll bar is offered. Cell texts are plain text. Row and column
-// arguments out of range make the cell operations throw OutOfBoundsException.
+// only a vertical scroll bar is offered (the view never scrolls sideways). Cell texts are plain
+// text. Row and column arguments out of range make the cell operations throw OutOfBoundsException.
 class ListView : public QTableWidget {
     Q_OBJECT
 

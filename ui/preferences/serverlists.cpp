@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include "core/app.h"
 #include "core/texts.h"
@@ -76,14 +75,6 @@ ServersContainerControl::ServersContainerControl(ServerKind kind, const QString&
     // glyph is placed for that.
     mList->SetColumnWidths(QStringLiteral("475,55"));
     mList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Nor does the list scroll sideways to bring the rest of that column into view when one
-    // of its cells is clicked: the addresses would slide out of sight.
-    QScrollBar* sideways = mList->horizontalScrollBar();
-    connect(sideways, &QScrollBar::valueChanged, sideways, [sideways](int value) {
-        if (value != 0) {
-            sideways->setValue(0);
-        }
-    });
     mList->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     mList->horizontalHeader()->setSectionsClickable(false);
     mList->allowSorting = false;
