@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "core/texts.h"
 #include "ui/common/okcancelbutton.h"
 #include "ui/common/selectablepopupmenu.h"
+#include "ui/common/showmodal.h"
 #include "ui/common/windowhooks.h"
 #include "ui/preferences/preferencespictures.h"
 
@@ -466,9 +466,5 @@ void PreferencesWindow::CommitChanges() {
 }
 
 void RegisterPreferencesWindow(WindowHooks& hooks) {
-    hooks.preferences = [] {
-        QPointer<PreferencesWindow> window = new PreferencesWindow(QApplication::activeWindow());
-        window->exec();
-        delete window.data();
-    };
+    hooks.preferences = [] { ShowModal<PreferencesWindow>(QApplication::activeWindow()); };
 }

@@ -5,13 +5,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 #include "core/app.h"
 #include "core/texts.h"
 #include "ui/common/listview.h"
 #include "ui/common/rowtint.h"
+#include "ui/common/showmodal.h"
 #include "ui/preferences/preferencespictures.h"
 #include "ui/preferences/preferenceswindow.h"
 #include "ui/preferences/serverdialogs.h"
@@ -31,18 +31,9 @@ QString deleteHelp(ServerKind kind) {
                                      : Corvel::kDeleteDiscoveryServerHelpLS();
 }
 
-// A window made fresh over the preferences window, shown modally, gone when it closes (also
-// when the preferences window goes first).
-template <class Window, class... Arguments>
-void showOver(PreferencesWindow* preferences, Arguments&&... arguments) {
-    QPointer<Window> window = new Window(std::forward<Arguments>(arguments)..., preferences);
-    window->exec();
-    delete window.data();
-}
-
 template <class Window>
 void showForRow(PreferencesWindow* preferences, int row, const QString& address) {
-    showOver<Window>(preferences, row, address);
+    ShowModal<Window>(preferences, row, address);
 }
 
 }  // namespace
@@ -137,9 +128,9 @@ void ServersContainerControl::AddPushButton_Action() {
         return;
     }
     if (mKind == ServerKind::Relay) {
-        showOver<AddRelayWindow>(preferences);
+        ShowModal<AddRelayWindow>(preferences);
     } else {
-        showOver<AddDiscoveryWindow>(preferences);
+        ShowModal<AddDiscoveryWindow>(preferences);
     }
 }
 
