@@ -14,6 +14,7 @@
 #include "core/app.h"
 #include "core/identifiers.h"
 #include "core/texts.h"
+#include "platform/volumes.h"
 #include "ui/common/okcancelbutton.h"
 #include "ui/common/selectablepopupmenu.h"
 #include "ui/common/showmodal.h"
@@ -436,7 +437,8 @@ void PreferencesWindow::CommitChanges() {
         }
         if (changed.defaultFolderPath) {
             const QString path = DiskUseContainer->DefaultPathTextField->text();
-            options->defaultFolderPath = path == HomeFolder() ? homeFolderAsStored() : path;
+            options->defaultFolderPath =
+                Platform::SamePath(path, HomeFolder()) ? homeFolderAsStored() : path;
         }
         if (changed.limitBandwidthInLan) {
             options->limitBandwidthInLan =
