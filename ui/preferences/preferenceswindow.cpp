@@ -180,11 +180,13 @@ void PreferencesWindow::showPage(Page page) {
 }
 
 void PreferencesWindow::SavePreferencesButton_Action() {
-    if (!checkChangedFields()) {
+    // Read once: nothing changes the controls between the check and the commit.
+    const Changes changed = changes();
+    if (!checkChangedFields(changed)) {
         return;
     }
-    if (CheckFieldChanges()) {
-        CommitChanges();
+    if (changed.any()) {
+        commit(changed);
     }
     accept();
 }
@@ -227,7 +229,6 @@ QString PreferencesWindow::HomeFolder() {
 
 void PreferencesWindow::LoadConfiguration() {
     const Corvel::Configuration* config = Corvel::Configuration::GetInstance();
-    mLoaded = shownNow();
 
     const auto device = config->FindDevice(Corvel::mMyID);
     GeneralContainer->DeviceNameField->setText(device ? device->name : QString());
@@ -265,10 +266,11 @@ void PreferencesWindow::LoadConfiguration() {
         AdvancedContainer->DebuggingCheckBox->setChecked(gui->debugging);
     }
 
-    const QString loadedUnit =
-        config->options ? config->options->minHomeDiskFree.unit : mLoaded.minDiskSpaceUnit;
     mLoaded = shownNow();
-    mLoaded.minDiskSpaceUnit = loadedUnit;
+    // The unit as stored, also one the popup does not offer.
+    if (config->options) {
+        mLoaded.minDiskSpaceUnit = config->options->minHomeDiskFree.unit;
+    }
 }
 
 PreferencesWindow::Shown PreferencesWindow::shownNow() const {
@@ -347,8 +349,7 @@ PreferencesWindow::ListenTarget PreferencesWindow::listenTarget() const {
     return {hostTyped ? hostField : storedHost, hostTyped, portTyped ? portField : storedPort};
 }
 
-bool PreferencesWindow::checkChangedFields() {
-    const Changes changed = changes();
+bool PreferencesWindow::checkChangedFields(const Changes& changed) {
     QString message;
     if (changed.deviceName && !(message = GeneralContainerControl::DeviceNameCheck(
                                     GeneralContainer->DeviceNameField->text()))
@@ -404,8 +405,11 @@ void PreferencesWindow::refuse(Page page, QLineEdit* field, const QString& messa
 // --- Commit. ---
 
 void PreferencesWindow::CommitChanges() {
+    commit(changes());
+}
+
+void PreferencesWindow::commit(const Changes& changed) {
     Corvel::Configuration* config = Corvel::Configuration::GetInstance();
-    const Changes changed = changes();
 
     if (const auto& gui = config->gui) {
         if (changed.debugging) {

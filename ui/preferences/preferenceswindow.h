@@ -170,7 +170,8 @@ private:
     Changes changes() const;
     ListenTarget listenTarget() const;
     // False after refusing the first changed field that fails its check.
-    bool checkChangedFields();
+    bool checkChangedFields(const Changes& changed);
+    void commit(const Changes& changed);
     void refuse(Page page, QLineEdit* field, const QString& message);
     void showPage(Page page);
 
