@@ -738,4 +738,14 @@ bool AskUserRemoveFolder(const QString& folderID) {
     return confirmed;
 }
 
+bool AskUserNestedFolder(const QString& path) {
+    const auto confirmed = [](const QString& message) {
+        return corvelApp->ShowQuestion(message, QString(), QString(), AlertType::Warning);
+    };
+    if (Folder::ParentIsACorvelFolder(path) && !confirmed(kNestedFolderWarningLS())) {
+        return false;
+    }
+    return !Folder::ChildIsACorvelFolder(path) || confirmed(kNestedChildFolderWarningLS());
+}
+
 }  // namespace Corvel

@@ -227,5 +227,8 @@ private:
 // when the user confirmed. A folder that is not configured is not asked about.
 bool AskUserRemoveDevice(const QString& deviceID);
 bool AskUserRemoveFolder(const QString& folderID);
+// Asks before a folder inside a synchronised folder, then before one holding a synchronised
+// folder, is synchronised too; true when neither applies or the user went on past each.
+bool AskUserNestedFolder(const QString& path);
 
 }  // namespace Corvel

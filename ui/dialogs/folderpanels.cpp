@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "config/configuration.h"
 #include "config/folder.h"
 #include "config/mindiskfree.h"
 #include "core/app.h"
@@ -197,19 +198,8 @@ void SelectFolderContainerControl::OpenSelectFolder() {
 void SelectFolderContainerControl::AcceptFolder(const QString& folder, bool skipNestingChecks) {
     const QString path =
         QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    if (!skipNestingChecks) {
-        const auto confirmed = [](const QString& message) {
-            return corvelApp->ShowQuestion(message, QString(), QString(),
-                                           Corvel::AlertType::Warning);
-        };
-        if (Corvel::Folder::ParentIsACorvelFolder(path) &&
-            !confirmed(Corvel::kNestedFolderWarningLS())) {
-            return;
-        }
-        if (Corvel::Folder::ChildIsACorvelFolder(path) &&
-            !confirmed(Corvel::kNestedChildFolderWarningLS())) {
-            return;
-        }
+    if (!skipNestingChecks && !Corvel::AskUserNestedFolder(path)) {
+        return;
     }
     mPathField->setText(path);
     ActualFolderName = QFileInfo(path).fileName();

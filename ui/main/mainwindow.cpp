@@ -396,14 +396,7 @@ void MainWindow::FoldersListBox_DropObject(const QStringList& paths) {
     }
     app->BringWindowToFront(this);
     const QString path = dropped.absoluteFilePath();
-    if (Corvel::Folder::ParentIsACorvelFolder(path) &&
-        !app->ShowQuestion(Corvel::kNestedFolderWarningLS(), QString(), QString(),
-                           Corvel::AlertType::Warning)) {
-        return;
-    }
-    if (Corvel::Folder::ChildIsACorvelFolder(path) &&
-        !app->ShowQuestion(Corvel::kNestedChildFolderWarningLS(), QString(), QString(),
-                           Corvel::AlertType::Warning)) {
+    if (!Corvel::AskUserNestedFolder(path)) {
         return;
     }
     if (const auto& open = WindowHooks::GetInstance().addDroppedFolder) {
