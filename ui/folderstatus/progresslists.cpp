@@ -156,8 +156,8 @@ void FileProgressListController::HandleItemfinished(const Corvel::EventItem& eve
     if (!IsOwnUpdate(data)) {
         return;
     }
+    // The removal shows the list without the file itself; a name not listed changes nothing.
     RemoveFileFromProgressList(ItemLookupDict.value(TextOr(data, QStringLiteral("item"))));
-    shouldPopulateView = true;
 }
 
 void FileProgressListController::HandleDownloadProgress(const Corvel::EventItem& event) {
