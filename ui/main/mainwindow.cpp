@@ -278,10 +278,7 @@ void MainWindow::InitListViews() {
     InvitesLoadTimer->setObjectName(QStringLiteral("InvitesLoadTimer"));
     InvitesLoadTimer->setSingleShot(true);
     InvitesLoadTimer->setInterval(5000);
-    connect(InvitesLoadTimer, &QTimer::timeout, this, [this] {
-        DeviceInvitesController->LoadInvites();
-        FolderInvitesController->LoadInvites();
-    });
+    connect(InvitesLoadTimer, &QTimer::timeout, this, &MainWindow::reloadInvites);
     InvitesLoadTimer->start();
     QTimer::singleShot(6000, this, [] { corvelApp->SetInvitesIcon(); });
 
@@ -440,6 +437,11 @@ void MainWindow::MainToolbar_Action(QAction* item) {
     }
 }
 
+void MainWindow::reloadInvites() {
+    DeviceInvitesController->LoadInvites();
+    FolderInvitesController->LoadInvites();
+}
+
 void MainWindow::LoadPanel(QAction* item) {
     const QString name = item ? item->objectName() : QString();
     if (name == u"DevicesItem") {
@@ -448,8 +450,7 @@ void MainWindow::LoadPanel(QAction* item) {
         MainPagePanel->setCurrentIndex(FoldersPage);
         FoldersController->ForceUpdateFolderStatuses();
     } else if (name == u"InvitesItem") {
-        DeviceInvitesController->LoadInvites();
-        FolderInvitesController->LoadInvites();
+        reloadInvites();
         MainPagePanel->setCurrentIndex(InvitesPage);
     }
     TogglingToolButtons = true;

@@ -132,6 +132,8 @@ private:
     void SetMenuIcons();
     void ToggleToolbarButtons(QAction* item);
     bool viewAction(QAction* item);
+    // Both invite lists from the pending invites, the device invites first.
+    void reloadInvites();
 
     Anchors* mFoldersPlaces = nullptr;
 };
