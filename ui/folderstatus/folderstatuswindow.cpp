@@ -27,6 +27,7 @@
 #include "polling/folderdb.h"
 #include "polling/folderstats.h"
 #include "ui/common/byteslabel.h"
+#include "ui/common/columnpictures.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"
 #include "ui/common/rowtint.h"
@@ -263,21 +264,14 @@ void FolderStatusWindow::CreateControls() {
     DevicesListbox->SetColumnWidths(QStringLiteral("*,50"));
     DevicesListbox->AddRow({QStringLiteral("Name"), QStringLiteral("Status")});
     DevicesListbox->SetCellBackgroundPaint(RowTintPainter());
-    DevicesListbox->SetCellTextPaint([this](QPainter& g, const QSize& cell, int row, int column) {
-        if (column != 1 || row >= DevicesListbox->rowCount()) {
-            return false;
-        }
-        const auto device = DevicesListbox->RowItemAs<DeviceListItem>(row);
-        if (!device) {
-            return false;  // the first row shows its "Status"
-        }
-        // Every dot is placed by the green one's size, whatever its colour.
-        const QSize dot =
-            FolderStatusPicture(QStringLiteral("circle20green")).deviceIndependentSize().toSize();
-        g.drawPixmap((cell.width() - dot.width()) / 2, (cell.height() - dot.height()) / 2,
-                     FolderStatusPicture(DotPictureName(device->State)));
-        return false;
-    });
+    PaintColumnPictures(
+        DevicesListbox,
+        [this](int row) {
+            const auto device = DevicesListbox->RowItemAs<DeviceListItem>(row);
+            // The first row shows its "Status".
+            return device ? DotPictureName(device->State) : QString();
+        },
+        [](const QString& name) { return FolderStatusPicture(name); }, QSize(20, 20));
     PauseFolderButton = new QPushButton(pauseCaption(false), group);
     PauseFolderButton->setObjectName(QStringLiteral("PauseFolderButton"));
     PauseFolderButton->setGeometry(at(402, 360, 110, 20));

@@ -6,6 +6,7 @@
 
 #include "config/configuration.h"
 #include "core/app.h"
+#include "ui/common/columnpictures.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/searchicons.h"

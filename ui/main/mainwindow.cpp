@@ -21,6 +21,7 @@
 #include "polling/errors.h"
 #include "polling/events.h"
 #include "polling/status.h"
+#include "ui/common/columnpictures.h"
 #include "ui/common/listsearchfield.h"
 #include "ui/common/listview.h"
 #include "ui/common/mainmenubar.h"

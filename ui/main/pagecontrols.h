@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QPixmap>
-#include <QSize>
 #include <QString>
-#include <functional>
 
 class ListSearchField;
 class ListView;
@@ -22,11 +19,3 @@ QPushButton* MakeAddButton(const char* name);
 QLabel* MakeSearchCanvas(const char* name);
 // Filters a quarter second after the last key.
 ListSearchField* MakeSearchField(const char* name);
-
-// Draws a picture in each cell of column 1 whose row is below the row count: the picture
-// named by pictureName(row) (nothing for an empty name), placed where a picture of
-// placeSize would be centred and drawn at scale times placeSize. The cell's text is drawn
-// as well.
-void PaintColumnPictures(ListView* list, std::function<QString(int row)> pictureName,
-                         std::function<QPixmap(const QString& name)> picture, QSize placeSize,
-                         qreal scale = 1.0);
