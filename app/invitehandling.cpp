@@ -21,13 +21,6 @@ bool isLater(const QDateTime& candidate, const QDateTime& current) {
            (!current.isValid() || candidate.toSecsSinceEpoch() > current.toSecsSinceEpoch());
 }
 
-Corvel::Configuration& configurationOf(Corvel::Configuration* config) {
-    if (!config) {
-        throw Corvel::NilObjectException(QStringLiteral("The configuration is not set up"));
-    }
-    return *config;
-}
-
 void callHook(const std::function<void()>& hook) {
     if (hook) {
         hook();
@@ -42,7 +35,7 @@ void CorvelApplication::HandleDeviceInvite(const Corvel::EventItem& event) {
     if (id.isEmpty()) {
         return;
     }
-    const Corvel::Configuration& configuration = configurationOf(config);
+    const Corvel::Configuration& configuration = Corvel::AppConfiguration();
     if (configuration.HasDeviceWithID(id) || configuration.DeviceIsIgnored(id) ||
         id == Corvel::mMyID) {
         DeleteDeviceInvite(id);
@@ -103,7 +96,7 @@ void CorvelApplication::HandleFolderInvite(const Corvel::EventItem& event) {
     if (folderID.isEmpty() || deviceID.isEmpty()) {
         return;
     }
-    const Corvel::Configuration& configuration = configurationOf(config);
+    const Corvel::Configuration& configuration = Corvel::AppConfiguration();
     if (configuration.FolderIsIgnored(folderID)) {
         return;  // a pending invite for it goes at the list's next reload
     }
@@ -152,7 +145,7 @@ void CorvelApplication::AcceptFolderInvite(const std::shared_ptr<FolderInvite>& 
             Log(failure, level);
             return;
         }
-        Corvel::Configuration& configuration = configurationOf(config);
+        Corvel::Configuration& configuration = Corvel::AppConfiguration();
         if (!configuration.HasFolderWithID(invite->id)) {
             const auto& addFolder = WindowHooks::GetInstance().addFolderForInvite;
             if (!addFolder || !addFolder(invite)) {

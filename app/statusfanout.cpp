@@ -53,12 +53,8 @@ void CorvelApplication::HandleFolderCompletionEvent(const Corvel::EventItem& eve
 }
 
 void CorvelApplication::PauseOrResumeFolder(const QString& folderID, bool paused) {
-    guarded(QStringLiteral("Error setting the pause of a folder"), [&] {
-        if (!config) {
-            throw Corvel::NilObjectException(QStringLiteral("The configuration is not set up"));
-        }
-        config->SetFolderPause(folderID, paused);
-    });
+    guarded(QStringLiteral("Error setting the pause of a folder"),
+            [&] { Corvel::AppConfiguration().SetFolderPause(folderID, paused); });
     serveStatusWindows(
         *this,
         [&](const FolderStatusWindowInterface& window) { return window.folderID() == folderID; },

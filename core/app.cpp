@@ -535,4 +535,12 @@ void LogWhenReady(const QString& message, LogLevels level) {
     }
 }
 
+Configuration& AppConfiguration() {
+    Configuration* config = corvelApp ? corvelApp->config : nullptr;
+    if (!config) {
+        throw NilObjectException(QStringLiteral("The configuration is not set up"));
+    }
+    return *config;
+}
+
 }  // namespace Corvel

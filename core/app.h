@@ -323,4 +323,8 @@ namespace Corvel {
 void Trace(const QString& text);
 void LogWhenReady(const QString& message, LogLevels level);
 
+// The application object's configuration; NilObjectException when there is no application
+// object or it has no configuration yet.
+Configuration& AppConfiguration();
+
 }  // namespace Corvel

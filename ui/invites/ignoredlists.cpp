@@ -5,18 +5,6 @@
 #include "core/exceptions.h"
 #include "core/identifiers.h"
 
-namespace {
-
-const Corvel::Configuration& configuration() {
-    const Corvel::Configuration* config = corvelApp ? corvelApp->config : nullptr;
-    if (!config) {
-        throw Corvel::NilObjectException(QStringLiteral("The configuration is not set up"));
-    }
-    return *config;
-}
-
-}  // namespace
-
 // --- Both lists ---
 
 IgnoredListController::IgnoredListController(ListView* view) : CheckedListController(view) {}
@@ -37,7 +25,7 @@ IgnoredDeviceListController::IgnoredDeviceListController(ListView* view)
 }
 
 void IgnoredDeviceListController::LoadDevices() {
-    LoadIDs<IgnoredDeviceListItem>(configuration().ignoredDevices);
+    LoadIDs<IgnoredDeviceListItem>(Corvel::AppConfiguration().ignoredDevices);
 }
 
 void IgnoredDeviceListController::DescribeID(CheckedListItem& item) const {
@@ -85,7 +73,7 @@ IgnoredFolderListController::IgnoredFolderListController(ListView* view)
     : IgnoredListController(view) {}
 
 void IgnoredFolderListController::LoadFolders() {
-    LoadIDs<IgnoredFolderListItem>(configuration().ignoredFolders);
+    LoadIDs<IgnoredFolderListItem>(Corvel::AppConfiguration().ignoredFolders);
 }
 
 void IgnoredFolderListController::DescribeID(CheckedListItem& item) const {

@@ -14,18 +14,6 @@
 
 using Corvel::Text;
 
-namespace {
-
-Corvel::Configuration& configuration() {
-    Corvel::Configuration* config = corvelApp ? corvelApp->config : nullptr;
-    if (!config) {
-        throw Corvel::NilObjectException(QStringLiteral("The configuration is not set up"));
-    }
-    return *config;
-}
-
-}  // namespace
-
 // --- Both lists ---
 
 InviteListController::InviteListController(ListView* view) : ListController(view) {}
@@ -109,7 +97,7 @@ QString FoliteListController::kInviteTipLS() {
 }
 
 void FoliteListController::LoadInvites() {
-    const Corvel::Configuration& config = configuration();
+    const Corvel::Configuration& config = Corvel::AppConfiguration();
     Reload<FolderInvite>(
         corvelApp->FolderInvites,
         [&config](const FolderInvite& invite) {
@@ -137,7 +125,7 @@ void FoliteListController::IgnoreInvite(const std::shared_ptr<FolderInvite>& inv
     if (!invite) {
         return;
     }
-    configuration().IgnoreFolder(invite->id);
+    Corvel::AppConfiguration().IgnoreFolder(invite->id);
     LoadInvites();
 }
 
@@ -160,7 +148,7 @@ DeviteListController::DeviteListController(ListView* view) : InviteListControlle
 }
 
 void DeviteListController::LoadInvites() {
-    const Corvel::Configuration& config = configuration();
+    const Corvel::Configuration& config = Corvel::AppConfiguration();
     Reload<DeviceInvite>(
         corvelApp->DeviceInvites,
         [&config](const DeviceInvite& invite) {
@@ -184,7 +172,7 @@ void DeviteListController::IgnoreInvite(const std::shared_ptr<DeviceInvite>& inv
     if (!invite) {
         return;
     }
-    configuration().IgnoreDevice(invite->id);
+    Corvel::AppConfiguration().IgnoreDevice(invite->id);
     LoadInvites();
     if (FolderInvitesController) {
         FolderInvitesController->LoadInvites();
