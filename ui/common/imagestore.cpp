@@ -72,4 +72,12 @@ QPen ToolbarPen(const QColor& ink) {
     return QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+QColor MenuInk() {
+    return QColor(0x86, 0x93, 0xa6);
+}
+
+QPen MenuPen(const QColor& ink) {
+    return QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
 }  // namespace ImageStore

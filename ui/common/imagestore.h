@@ -45,4 +45,9 @@ QString Variant(const QString& base, bool dark);
 QColor ToolbarInk(bool dark);
 QPen ToolbarPen(const QColor& ink);
 
+// The light ink of the 20-point menu pictures, which the status pictures beside them share,
+// and the thinner round pen those are drawn with.
+QColor MenuInk();
+QPen MenuPen(const QColor& ink);
+
 }  // namespace ImageStore

@@ -225,12 +225,9 @@ bool registerMenuPicture(const QString& name) {
         return false;
     }
     // Both variants read on light and on dark menus; "lt" is the lighter of the two.
-    const QColor color = light ? QColor(0x86, 0x93, 0xa6) : QColor(0x47, 0x50, 0x5e);
+    const QColor color = light ? ImageStore::MenuInk() : QColor(0x47, 0x50, 0x5e);
     ImageStore::Register(name, QSize(20, 20), [draw, color](QPainter& painter, const QSize&) {
-        QPen pen(color, 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
+        painter.setPen(ImageStore::MenuPen(color));
         painter.setBrush(Qt::NoBrush);
         draw(painter);
     });

@@ -9,12 +9,6 @@ namespace {
 
 constexpr QSize kSize(20, 20);
 
-// The menu pictures' light strokes: the folder status window shows the light drive in either
-// appearance, so it must read on a light window too.
-const QColor kLightStroke(0x86, 0x93, 0xa6);
-// Shown in either appearance: a mid grey that reads on a light and a dark window alike.
-const QColor kDarkStroke(0x6e, 0x76, 0x82);
-
 using Draw = void (*)(QPainter&);
 
 void microchip(QPainter& g) {
@@ -135,15 +129,18 @@ void registerAll() {
             if (!(dark ? entry.dark : entry.light)) {
                 continue;
             }
-            const QColor color = dark ? kDarkStroke : kLightStroke;
+            // The dark set, shown in either appearance, takes the toolbars' mid grey, which
+            // reads on a light and a dark window alike; the light set the menu pictures' ink,
+            // as the folder status window shows the light drive on a light window too.
+            const QColor color = dark ? ImageStore::ToolbarInk(true) : ImageStore::MenuInk();
             const QString name =
                 ImageStore::Variant(QString::fromUtf16(entry.base) + QStringLiteral("20"), dark);
-            ImageStore::Register(
-                name, kSize, [color, draw = entry.draw](QPainter& g, const QSize&) {
-                    g.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                    g.setBrush(Qt::NoBrush);
-                    draw(g);
-                });
+            ImageStore::Register(name, kSize,
+                                 [color, draw = entry.draw](QPainter& g, const QSize&) {
+                                     g.setPen(ImageStore::MenuPen(color));
+                                     g.setBrush(Qt::NoBrush);
+                                     draw(g);
+                                 });
         }
     }
 }

@@ -12,19 +12,16 @@
 namespace {
 
 // The light strokes of the menu pictures, which the window's other pictures stand beside.
-const QColor kStroke(0x86, 0x93, 0xa6);
-
 QPen strokePen() {
-    QPen pen(kStroke, 1.6);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    return ImageStore::MenuPen(ImageStore::MenuInk());
 }
 
 // One folder, filled: a tab behind a body with round corners.
 void drawFolder(QPainter& g) {
     g.setPen(strokePen());
-    g.setBrush(QColor(0x86, 0x93, 0xa6, 60));
+    QColor fill = ImageStore::MenuInk();
+    fill.setAlpha(60);
+    g.setBrush(fill);
     g.drawPolygon(QPolygonF({QPointF(3, 7), QPointF(3.5, 4.5), QPointF(8, 4.5), QPointF(9.5, 7)}));
     g.drawRoundedRect(QRectF(2.5, 7, 15, 9), 1.5, 1.5);
 }
