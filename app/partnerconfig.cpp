@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <optional>
 
 #include "core/app.h"
 #include "core/identifiers.h"
@@ -21,6 +22,121 @@ const QString kGrandchildIndent = QStringLiteral("\n        ");
 
 bool sameText(const QString& first, const QString& second) {
     return first.compare(second, Qt::CaseInsensitive) == 0;
+}
+
+bool isXmlSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// The file's text is read as UTF-8 and written back without a declaration: a file declared
+// in another encoding would change its meaning even when its bytes happen to be valid UTF-8.
+bool namesUtf8(QStringView encoding) {
+    return encoding.isEmpty() || encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0 ||
+           encoding.compare(u"UTF8", Qt::CaseInsensitive) == 0;
+}
+
+// The value as it stands between the given quotes; none when it holds a character XML cannot
+// carry. Blanks other than the space are written as references: the reader turns them into
+// spaces otherwise.
+std::optional<QString> quotedValue(const QString& value, QChar quote) {
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            text += c;
+            text += value.at(++i);
+            continue;
+        }
+        const char16_t unit = c.unicode();
+        if (c.isSurrogate() || unit == 0xFFFE || unit == 0xFFFF ||
+            (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r')) {
+            return std::nullopt;
+        }
+        switch (unit) {
+            case u'&':
+                text += u"&amp;";
+                break;
+            case u'<':
+                text += u"&lt;";
+                break;
+            case u'>':
+                text += u"&gt;";
+                break;
+            case u'\t':
+                text += u"&#9;";
+                break;
+            case u'\n':
+                text += u"&#10;";
+                break;
+            case u'\r':
+                text += u"&#13;";
+                break;
+            default:
+                if (c != quote) {
+                    text += c;
+                } else {
+                    text += unit == u'"' ? u"&quot;" : u"&apos;";
+                }
+        }
+    }
+    return text;
+}
+
+// Where an attribute's value stands in the text of a well-formed start tag: between its
+// quotes. When the tag has no such attribute, an empty span just after the last attribute
+// (or the name), where a new one goes. None when the text is not a start tag after all.
+struct ValueSpot {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QChar quote = u'"';
+    bool found = false;
+};
+
+std::optional<ValueSpot> findValue(const QString& tag, QStringView attributeName) {
+    const qsizetype size = tag.size();
+    qsizetype at = 1;
+    const auto skipSpace = [&] {
+        while (at < size && isXmlSpace(tag.at(at))) {
+            ++at;
+        }
+    };
+    while (at < size && !isXmlSpace(tag.at(at)) && tag.at(at) != u'/' && tag.at(at) != u'>') {
+        ++at;
+    }
+    qsizetype afterLast = at;
+    for (;;) {
+        skipSpace();
+        if (at >= size) {
+            return std::nullopt;
+        }
+        if (tag.at(at) == u'/' || tag.at(at) == u'>') {
+            return ValueSpot{afterLast, afterLast, u'"', false};
+        }
+        const qsizetype nameBegin = at;
+        while (at < size && !isXmlSpace(tag.at(at)) && tag.at(at) != u'=') {
+            ++at;
+        }
+        const QStringView name = QStringView(tag).sliced(nameBegin, at - nameBegin);
+        skipSpace();
+        if (at >= size || tag.at(at) != u'=') {
+            return std::nullopt;
+        }
+        ++at;
+        skipSpace();
+        if (at >= size || (tag.at(at) != u'"' && tag.at(at) != u'\'')) {
+            return std::nullopt;
+        }
+        const QChar quote = tag.at(at);
+        const qsizetype valueBegin = at + 1;
+        const qsizetype valueEnd = tag.indexOf(quote, valueBegin);
+        if (valueEnd < 0) {
+            return std::nullopt;
+        }
+        if (name == attributeName) {
+            return ValueSpot{valueBegin, valueEnd, quote, true};
+        }
+        at = afterLast = valueEnd + 1;
+    }
 }
 
 bool wellFormed(const QString& text) {
@@ -155,6 +271,9 @@ bool ConfigXml::Load(const QString& path) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         const qsizetype end = reader.characterOffset();
         if (token == QXmlStreamReader::StartDocument && !reader.documentVersion().isEmpty()) {
+            if (!namesUtf8(reader.documentEncoding())) {
+                return false;
+            }
             mDeclaration = {mText.indexOf(u"<?xml"), end};
             while (mDeclaration.end < mText.size() && mText.at(mDeclaration.end).isSpace()) {
                 ++mDeclaration.end;
@@ -171,13 +290,11 @@ bool ConfigXml::Load(const QString& path) {
             }
             if (depth == 1) {
                 mRootName = reader.qualifiedName().toString();
-                mRootAttributes = reader.attributes();
                 mRootTag = tag;
                 mRootSelfClosing = selfClosing;
             } else {
                 mChildren.append(Child{reader.qualifiedName().toString(), reader.attributes()});
                 mChildTags.append(tag);
-                mChildSelfClosing.append(selfClosing);
             }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
@@ -186,21 +303,13 @@ bool ConfigXml::Load(const QString& path) {
     return !reader.hasError() && !mRootName.isEmpty();
 }
 
-QString ConfigXml::startTag(const QString& name, const QXmlStreamAttributes& attributes,
-                            bool selfClosing) const {
-    QString text;
-    QXmlStreamWriter writer(&text);
-    writer.writeStartElement(name);
-    writer.writeAttributes(attributes);
-    writer.writeEndElement();  // "<name .../>"
-    if (writer.hasError()) {
-        return {};  // a value held a character XML cannot carry
+QString ConfigXml::currentText(Span span) const {
+    for (const Edit& edit : mEdits) {
+        if (edit.span.begin == span.begin && edit.span.end == span.end) {
+            return edit.text;
+        }
     }
-    if (!selfClosing) {
-        text.chop(2);
-        text += u'>';
-    }
-    return text;
+    return mText.sliced(span.begin, span.end - span.begin);
 }
 
 void ConfigXml::replace(Span span, const QString& text) {
@@ -216,24 +325,29 @@ void ConfigXml::replace(Span span, const QString& text) {
 
 void ConfigXml::InsertFirst(const QString& elementText) {
     mBroken = mBroken || elementText.isEmpty();
-    if (mRootSelfClosing) {
-        // "<root/>" becomes "<root>", the element, "</root>".
-        replace(mRootTag, startTag(mRootName, mRootAttributes, false) + kChildIndent + elementText +
-                              u'\n' + QStringLiteral("</") + mRootName + u'>');
-        mRootSelfClosing = false;
-        return;
-    }
-    // Several insertions at the same place stand in the order they were made, last first.
-    for (Edit& edit : mEdits) {
-        if (edit.span.begin == mRootTag.end && edit.span.end == mRootTag.end) {
-            edit.text = kChildIndent + elementText + edit.text;
-            return;
-        }
-    }
-    mEdits.append(Edit{{mRootTag.end, mRootTag.end}, kChildIndent + elementText});
+    // Several insertions stand in the order they were made, last first.
+    mInserted = kChildIndent + elementText + mInserted;
 }
 
 void ConfigXml::SetAttribute(qsizetype child, const QString& attributeName, const QString& value) {
+    // Only the value changes: the tag keeps its namespace declarations, prefixes, quotes and
+    // blanks, which a tag rebuilt from the parsed attributes would lose or change.
+    const Span tag = mChildTags.at(child);
+    QString text = currentText(tag);
+    const std::optional<ValueSpot> spot = findValue(text, attributeName);
+    const std::optional<QString> quoted =
+        spot ? quotedValue(value, spot->quote) : std::optional<QString>();
+    if (!quoted) {
+        replace(tag, QString());  // nothing is written
+        return;
+    }
+    if (spot->found) {
+        text.replace(spot->begin, spot->end - spot->begin, *quoted);
+    } else {
+        text.insert(spot->begin, u' ' + attributeName + QStringLiteral("=\"") + *quoted + u'"');
+    }
+    replace(tag, text);
+
     Child& entry = mChildren[child];
     QXmlStreamAttributes attributes;
     bool found = false;
@@ -249,7 +363,6 @@ void ConfigXml::SetAttribute(qsizetype child, const QString& attributeName, cons
         attributes.append(attributeName, value);
     }
     entry.attributes = attributes;
-    replace(mChildTags.at(child), startTag(entry.name, attributes, mChildSelfClosing.at(child)));
 }
 
 QString ConfigXml::EditedText() const {
@@ -260,8 +373,20 @@ QString ConfigXml::EditedText() const {
     if (mDeclaration.end > mDeclaration.begin) {
         edits.append(Edit{mDeclaration, QString()});
     }
-    std::sort(edits.begin(), edits.end(),
-              [](const Edit& a, const Edit& b) { return a.span.begin > b.span.begin; });
+    if (!mInserted.isEmpty() && mRootSelfClosing) {
+        // "<root .../>" becomes "<root ...>", the new children, "</root>"; the rest of the tag
+        // stays as written.
+        const QString tag = mText.sliced(mRootTag.begin, mRootTag.end - mRootTag.begin);
+        edits.append(Edit{mRootTag, tag.chopped(2) + u'>' + mInserted + u'\n' +
+                                        QStringLiteral("</") + mRootName + u'>'});
+    } else if (!mInserted.isEmpty()) {
+        edits.append(Edit{{mRootTag.end, mRootTag.end}, mInserted});
+    }
+    // From the end of the text backwards, so that each span still stands where it was found;
+    // at one place a replaced tag goes before an insertion in front of it.
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.span.begin != b.span.begin ? a.span.begin > b.span.begin : a.span.end > b.span.end;
+    });
     QString text = mText;
     for (const Edit& edit : std::as_const(edits)) {
         text.replace(edit.span.begin, edit.span.end - edit.span.begin, edit.text);

@@ -9,9 +9,11 @@
 // sign-in, the user's device names and the partner delivery folder after it.
 //
 // The file is the daemon's: what an edit does not change stays byte for byte as it was
-// (formatting, comments, elements this client does not know). A file that cannot be read,
-// is not UTF-8 or not well-formed XML is never written; a written file replaces the old one
-// whole (a failed write leaves the old one) and carries no XML declaration.
+// (formatting, comments, elements this client does not know, and in a tag it edits every
+// other attribute and namespace declaration). A file that cannot be read, is not UTF-8,
+// declares another encoding or is not well-formed XML is never written; a written file
+// replaces the old one whole (a failed write leaves the old one) and carries no XML
+// declaration.
 namespace Partner {
 
 // The root element's direct children of a config.xml, and edits of them that are applied
@@ -24,16 +26,17 @@ public:
         QString attribute(const QString& attributeName) const;
     };
 
-    // Reads and parses the file; false when it cannot be had whole or is not well-formed XML.
+    // Reads and parses the file; false when it cannot be had whole, is not UTF-8 (in its bytes
+    // or by its declaration) or is not well-formed XML.
     bool Load(const QString& path);
     const QList<Child>& Children() const { return mChildren; }
 
     // Puts the element's text (one element, as ElementWriter makes it) in front of every
     // other child of the root.
     void InsertFirst(const QString& elementText);
-    // Gives a child an attribute value; the child's other attributes keep their order.
+    // Gives a child an attribute value; the rest of the child's tag stays as written.
     void SetAttribute(qsizetype child, const QString& attributeName, const QString& value);
-    bool Changed() const { return !mEdits.isEmpty(); }
+    bool Changed() const { return !mEdits.isEmpty() || !mInserted.isEmpty(); }
 
     // The file's text with the edits, without an XML declaration; empty when an edit could
     // not be made whole (a value holding a character XML cannot carry) or the edited text
@@ -51,21 +54,19 @@ private:
         Span span;
         QString text;
     };
-    QString startTag(const QString& name, const QXmlStreamAttributes& attributes,
-                     bool selfClosing) const;
+    QString currentText(Span span) const;
     void replace(Span span, const QString& text);
 
     QString mPath;
     QString mText;
     QString mRootName;
-    QXmlStreamAttributes mRootAttributes;
     Span mRootTag;
     bool mRootSelfClosing = false;
     Span mDeclaration;
     QList<Child> mChildren;
     QList<Span> mChildTags;
-    QList<bool> mChildSelfClosing;
     QList<Edit> mEdits;
+    QString mInserted;  // the root's new first children, in their order
     bool mBroken = false;
 };
 

@@ -34,6 +34,9 @@ const QByteArray kConfig =
 
 const QByteArray kRootTag = "<configuration version=\"37\">";
 
+// The three edits of the file.
+enum class Call { Device, Names, Folder };
+
 QString configPath() {
     return DaemonFile(QStringLiteral("config.xml"));
 }
@@ -141,6 +144,12 @@ private slots:
         QTest::newRow("not UTF-8") << QByteArray(kConfig).replace("\xc3\xa9", "\xe9");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("two roots") << kConfig + "<configuration/>";
+        // Valid UTF-8 all the same: read under its own declaration, "\xc3\xa9" is two letters.
+        QTest::newRow("declared ISO-8859-1")
+            << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + kConfig;
+        QTest::newRow("declared in lower case, single quotes and blanks")
+            << "<?xml  version = '1.0'\tencoding = 'windows-1252' ?>\n" + kConfig;
+        QTest::newRow("declared UTF-16") << "<?xml version=\"1.0\" encoding=\"utf-16\"?>" + kConfig;
     }
     void anUnusableFileIsNeverWritten() {
         QFETCH(QByteArray, xml);
@@ -165,6 +174,12 @@ private slots:
                                      << kRootTag + "\n    <device";
         QTest::newRow("other declaration")
             << "<?xml version='1.0'?>\r\n" + kConfig << kRootTag + "\n    <device";
+        QTest::newRow("UTF8, single quotes and blanks")
+            << "<?xml version = '1.0'  encoding = 'UTF8' ?>\n" + kConfig
+            << kRootTag + "\n    <device";
+        QTest::newRow("utf-8") << "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>" +
+                                      kConfig
+                               << kRootTag + "\n    <device";
         QTest::newRow("empty root")
             << QByteArray("<configuration/>") << QByteArray("<configuration>\n    <device");
     }
@@ -284,6 +299,78 @@ private slots:
         expected.replace("name=\"desk\"", "name=\"a&amp;b@c.d\"")
             .replace("name=\"Laptop \xf0\x9f\x92\xbb\"", "name=\"a&amp;b@c.d\"");
         QCOMPARE(ReadFile(configPath()), expected);
+    }
+
+    // A tag an edit touches keeps every byte but the value it changes: namespace declarations,
+    // prefixed attributes, quotes and blanks. ENTRY stands for the entry put in.
+    void anEditChangesOnlyWhatItEdits_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray laptop = kLaptopID.toUtf8();
+        const auto row = [](const char* name, Call call, const QByteArray& xml,
+                            const QByteArray& from, const QByteArray& to) {
+            QVERIFY(xml.contains(from));
+            QTest::newRow(name) << int(call) << xml << QByteArray(xml).replace(from, to);
+        };
+        const QByteArray renamed = "name=\"o'hara&amp;co@example.com\"";
+        row("namespace declared on a device", Call::Names,
+            "<configuration>\n    <device xmlns:y=\"urn:y\" id=\"" + laptop +
+                "\" name=\"old\" y:seen=\"1\"><y:note/></device>\n</configuration>\n",
+            "name=\"old\"", renamed);
+        row("default namespace on a device, single quotes", Call::Names,
+            "<configuration>\n    <device xmlns=\"urn:z\" id='" + laptop +
+                "' name='old'>\n        <address>dynamic</address>\n    </device>\n"
+                "</configuration>",
+            "name='old'", "name='o&apos;hara&amp;co@example.com'");
+        row("prefixed attributes and a \">\" in a value", Call::Names,
+            "<configuration xmlns:x=\"urn:x\">\n    <device id=\"" + laptop +
+                "\" x:flag=\"1\" x:name=\"keep\" note=\"1 > 0\" name=\"old\"/>\n</configuration>",
+            "name=\"old\"", renamed);
+        row("no name yet, blanks of every kind", Call::Names,
+            "<configuration xmlns:x=\"urn:x\">\n    <device\n\tid = \"" + laptop +
+                "\"\r\n\tx:flag='1'  />\n</configuration>",
+            "x:flag='1'", "x:flag='1' " + renamed);
+        const QByteArray root =
+            "<c:configuration xmlns:c=\"urn:c\" xmlns:x='urn:x' x:version=\"37\" ";
+        row("self-closing root with namespaces, device", Call::Device, root + "/>\n", "/>",
+            ">\n    ENTRY\n</c:configuration>");
+        row("self-closing root with namespaces, folder", Call::Folder, root + "/>", "/>",
+            ">\n    ENTRY\n</c:configuration>");
+        row("default namespace on the root", Call::Folder,
+            "<configuration xmlns=\"urn:d\" version=\"37\">\n    <gui/>\n</configuration>",
+            "\n    <gui/>", "\n    ENTRY\n    <gui/>");
+    }
+    void anEditChangesOnlyWhatItEdits() {
+        QFETCH(int, call);
+        QFETCH(QByteArray, xml);
+        QFETCH(QByteArray, expected);
+        QVERIFY(WriteFile(configPath(), xml));
+        const QString address = QStringLiteral("o'hara&co@example.com");
+        const Outcome outcome =
+            call == int(Call::Device) ? Partner::AddPartnerDevice(configPath(), kPartnerID)
+            : call == int(Call::Names)
+                ? Partner::NameDevicesAndFindFolder(configPath(), address, kPartnerID)
+                : Partner::AddPartnerFolder(configPath(), QStringLiteral("f"), address,
+                                            QStringLiteral("/p"), kPartnerID, kMyID);
+        QCOMPARE(outcome, Outcome::Written);
+        const QByteArray written = ReadFile(configPath());
+        const qsizetype at = expected.indexOf("ENTRY");
+        if (at < 0) {
+            QCOMPARE(written, expected);
+            return;
+        }
+        const QByteArray head = expected.left(at);
+        const QByteArray tail = expected.mid(at + 5);
+        QVERIFY2(written.startsWith(head) && written.endsWith(tail) &&
+                     written.size() > head.size() + tail.size(),
+                 written.constData());
+        const QByteArray entry =
+            written.sliced(head.size(), written.size() - head.size() - tail.size());
+        const QList<Element> entries = rootChildren("<r>" + entry + "</r>");
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().name,
+                 call == int(Call::Device) ? QStringLiteral("device") : QStringLiteral("folder"));
     }
 
     // An address that XML cannot carry would be written cut: nothing is written.
