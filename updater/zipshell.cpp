@@ -2,12 +2,20 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include "core/app.h"
@@ -66,91 +74,305 @@ QString RefusalOf(archive_entry* entry) {
     }
 }
 
-// Reads every entry's header; the first refusal, or a damaged archive, is the answer.
-QString CheckEntries(const QString& zipPath) {
-    ReadArchive reader = OpenZip(zipPath);
-    if (!reader) {
-        return QStringLiteral("The archive cannot be opened: ") + zipPath;
+// An open file descriptor, closed with its owner.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : mFd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        reset(std::exchange(other.mFd, -1));
+        return *this;
     }
-    archive_entry* entry = nullptr;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+
+    int get() const { return mFd; }
+    bool valid() const { return mFd >= 0; }
+    void reset(int fd = -1) {
+        if (mFd >= 0) {
+            ::close(mFd);
+        }
+        mFd = fd;
+    }
+
+private:
+    int mFd;
+};
+
+// The folder `name` in `parent`; a link there is not followed (invalid, as for no folder).
+Descriptor OpenFolderAt(int parent, const QByteArray& name) {
+    return Descriptor(
+        ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// A folder of the unpacking's own, made readable and writable by this user first: the
+// archive may have given it other permissions.
+Descriptor OpenOwnFolderAt(int parent, const QByteArray& name) {
+    if (::fchmodat(parent, name.constData(), S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Descriptor();
+    }
+    return OpenFolderAt(parent, name);
+}
+
+// The names in the folder, without "." and ".."; nothing when it cannot be listed.
+std::optional<QList<QByteArray>> NamesIn(int folder) {
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return std::nullopt;
+    }
+    ::rewinddir(listing);  // the copy shares the position of earlier listings
+    QList<QByteArray> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") {
+            names << name;
+        }
+    }
+    const bool complete = errno == 0;
+    ::closedir(listing);
+    return complete ? std::optional(names) : std::nullopt;
+}
+
+// Deletes the files of the folder and lists its sub-folders.
+std::optional<QList<QByteArray>> DeleteFilesIn(int folder) {
+    const auto names = NamesIn(folder);
+    if (!names) {
+        return std::nullopt;
+    }
+    QList<QByteArray> folders;
+    for (const QByteArray& name : *names) {
+        struct stat status {};
+        if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            return std::nullopt;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            folders << name;
+        } else if (::unlinkat(folder, name.constData(), 0) != 0) {
+            return std::nullopt;
+        }
+    }
+    return folders;
+}
+
+// Deletes the unpacking's folder `name` of `parent` with everything in it; links go, what
+// they point at stays. The walk holds one folder open at a time and climbs back through "..",
+// so no depth of folders runs out of descriptors. False when something stayed.
+bool DeleteTree(int parent, const QByteArray& name) {
+    struct Level {
+        QByteArray name;
+        QList<QByteArray> folders;  // still to empty
+    };
+    Descriptor folder = OpenOwnFolderAt(parent, name);
+    if (!folder.valid()) {
+        return false;
+    }
+    auto folders = DeleteFilesIn(folder.get());
+    if (!folders) {
+        return false;
+    }
+    QList<Level> levels{{name, *folders}};
     for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF) {
-            return {};
+        if (!levels.last().folders.isEmpty()) {
+            const QByteArray next = levels.last().folders.takeLast();
+            Descriptor inner = OpenOwnFolderAt(folder.get(), next);
+            if (!inner.valid()) {
+                return false;
+            }
+            folder = std::move(inner);
+            folders = DeleteFilesIn(folder.get());
+            if (!folders) {
+                return false;
+            }
+            levels.append({next, *folders});
+            continue;
         }
-        if (status < ARCHIVE_WARN) {
-            return ArchiveError(reader.get(), QStringLiteral("The archive cannot be read"));
+        if (levels.size() == 1) {
+            break;
         }
-        if (QString refusal = RefusalOf(entry); !refusal.isEmpty()) {
-            return QStringLiteral("The archive holds ") + refusal;
+        // Only this user reaches into the unpacking's folder: ".." is where the walk came from.
+        Descriptor outer(::openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!outer.valid() ||
+            ::unlinkat(outer.get(), levels.takeLast().name.constData(), AT_REMOVEDIR) != 0) {
+            return false;
         }
-        archive_read_data_skip(reader.get());
+        folder = std::move(outer);
     }
+    folder.reset();
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// The message with the reason of the last failed system call.
+QString SystemError(const QString& what, const QString& path) {
+    const int error = errno;
+    return what + path + QStringLiteral(" (") + QString::fromLocal8Bit(::strerror(error)) + u')';
+}
+
+// Puts every entry of the folder `from` into the folder `to`. What `to` lacks moves in whole;
+// a folder there is filled entry by entry; a file or link in the way is replaced (a link
+// itself, never what it points at); a folder where a file goes is replaced only when empty.
+// With apply false nothing changes and the answer tells whether the move would go through,
+// so that a move that cannot finish is refused before anything moved. `shown` is the path of
+// `to` in the destination, for the messages.
+QString MoveInto(int from, int to, const QString& shown, bool apply) {
+    if (!apply && ::faccessat(to, ".", W_OK | X_OK, 0) != 0) {
+        return SystemError(QStringLiteral("A folder cannot be written: "), shown);
+    }
+    const auto names = NamesIn(from);
+    if (!names) {
+        return SystemError(QStringLiteral("The unpacked entries cannot be listed: "), shown);
+    }
+    for (const QByteArray& name : *names) {
+        const QString path = shown + QFile::decodeName(name);
+        struct stat source {};
+        struct stat present {};
+        if (::fstatat(from, name.constData(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
+            return SystemError(QStringLiteral("An unpacked entry cannot be read: "), path);
+        }
+        const bool there = ::fstatat(to, name.constData(), &present, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!there && errno != ENOENT) {
+            return SystemError(QStringLiteral("An entry cannot be read: "), path);
+        }
+        const bool folder = S_ISDIR(source.st_mode);
+        if (there && S_ISDIR(present.st_mode)) {
+            Descriptor inside = OpenFolderAt(to, name);
+            if (!inside.valid()) {
+                return SystemError(QStringLiteral("A folder cannot be opened: "), path);
+            }
+            if (folder) {
+                // Its entries leave it; it stays behind with the unpacking's folder.
+                Descriptor unpacked = OpenOwnFolderAt(from, name);
+                if (!unpacked.valid()) {
+                    return SystemError(QStringLiteral("An unpacked folder cannot be opened: "),
+                                       path);
+                }
+                if (QString reason = MoveInto(unpacked.get(), inside.get(), path + u'/', apply);
+                    !reason.isEmpty()) {
+                    return reason;
+                }
+                continue;
+            }
+            const auto inThere = NamesIn(inside.get());
+            if (!inThere || !inThere->isEmpty()) {
+                return QStringLiteral("A folder stands where the archive puts a file: ") + path;
+            }
+            if (apply && ::unlinkat(to, name.constData(), AT_REMOVEDIR) != 0) {
+                return SystemError(QStringLiteral("A folder cannot be replaced: "), path);
+            }
+        } else if (there && folder && apply && ::unlinkat(to, name.constData(), 0) != 0) {
+            // A folder cannot be renamed over a file or link.
+            return SystemError(QStringLiteral("An entry cannot be replaced: "), path);
+        }
+        if (!apply) {
+            continue;
+        }
+        // A folder that moves to another folder must be writable itself (its ".." changes).
+        const bool readOnly = folder && (source.st_mode & S_IWUSR) == 0;
+        if (readOnly && ::fchmodat(from, name.constData(), (source.st_mode & 07777) | S_IWUSR,
+                                   AT_SYMLINK_NOFOLLOW) != 0) {
+            return SystemError(QStringLiteral("An unpacked folder cannot be moved: "), path);
+        }
+        if (::renameat(from, name.constData(), to, name.constData()) != 0) {
+            return SystemError(QStringLiteral("An entry cannot be moved into place: "), path);
+        }
+        if (readOnly) {
+            ::fchmodat(to, name.constData(), source.st_mode & 07777, AT_SYMLINK_NOFOLLOW);
+        }
+    }
+    return {};
 }
 
 }  // namespace
 
-// One unpacking: the archive read a second time, entry by entry, into the destination.
-// The disk writer takes paths relative to the working folder; it is made the destination
-// for the moment each entry is written, so the writer's own refusals of absolute paths,
-// ".." and links on disk apply on top of the check.
+// One unpacking: the archive read entry by entry into a folder of its own beside the
+// destination, whose entries move into the destination at the end. The disk writer takes
+// paths relative to the working folder; it is made that folder for the moment each entry is
+// written, so the writer's own refusals of absolute paths, ".." and links on disk apply on
+// top of the check of each entry.
 struct ZipShell::Run {
     QString zipPath;
     QString destination;
-    bool checked = false;
+    bool opened = false;
     ReadArchive reader{nullptr, &archive_read_free};
     archive* writer = nullptr;
-    int destinationFd = -1;
-    int previousFd = -1;
+    Descriptor parentFd;  // the folder that holds the destination and the unpacking folder
+    QByteArray destinationName;
+    QByteArray stagingName;
+    Descriptor stagingFd;
+    Descriptor previousFd;
 
     ~Run() {
         if (writer) {
-            InDestination([this] { archive_write_free(writer); });
+            InStaging([this] { archive_write_free(writer); });
         }
-        for (const int fd : {destinationFd, previousFd}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
+        stagingFd.reset();
+        if (!stagingName.isEmpty()) {
+            DeleteTree(parentFd.get(), stagingName);
         }
     }
 
     template <typename Work>
-    bool InDestination(Work work) {
-        if (::fchdir(destinationFd) != 0) {
+    bool InStaging(Work work) {
+        if (::fchdir(stagingFd.get()) != 0) {
             return false;
         }
         work();
-        return ::fchdir(previousFd) == 0;
+        return ::fchdir(previousFd.get()) == 0;
     }
 
     // Opens everything; the reason of a failure, or empty.
     QString Open() {
-        if (QString refusal = CheckEntries(zipPath); !refusal.isEmpty()) {
-            return refusal;
-        }
-        const QFileInfo folder(destination);
-        if (!folder.exists() && !QDir().mkdir(destination)) {
-            return QStringLiteral("The folder cannot be made: ") + destination;
-        }
-        destinationFd =
-            ::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        previousFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (destinationFd < 0 || previousFd < 0) {
-            return QStringLiteral("The folder cannot be opened: ") + destination;
-        }
         reader = OpenZip(zipPath);
         if (!reader) {
             return QStringLiteral("The archive cannot be opened: ") + zipPath;
+        }
+        const QFileInfo given(destination);
+        if (given.exists() && !given.isDir()) {
+            return QStringLiteral("The folder cannot be opened: ") + destination;
+        }
+        // Beside the folder itself, so that its entries move on one file system.
+        const QFileInfo placed(given.exists() ? given.canonicalFilePath()
+                                              : QDir::cleanPath(given.absoluteFilePath()));
+        destinationName = QFile::encodeName(placed.fileName());
+        parentFd.reset(::open(QFile::encodeName(placed.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (destinationName.isEmpty() || !parentFd.valid()) {
+            return QStringLiteral("The folder cannot be made: ") + destination;
+        }
+        for (int attempt = 0; attempt < 100 && stagingName.isEmpty(); ++attempt) {
+            const QByteArray name =
+                ".zazi-unpacking-" +
+                QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+            if (::mkdirat(parentFd.get(), name.constData(), S_IRWXU) == 0) {
+                stagingName = name;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (stagingName.isEmpty()) {
+            return SystemError(QStringLiteral("No folder to unpack into can be made beside "),
+                               destination);
+        }
+        stagingFd = OpenFolderAt(parentFd.get(), stagingName);
+        previousFd.reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!stagingFd.valid() || ::fchmod(stagingFd.get(), S_IRWXU) != 0 || !previousFd.valid()) {
+            return QStringLiteral("The folder to unpack into cannot be opened beside ") +
+                   destination;
         }
         writer = archive_write_disk_new();
         archive_write_disk_set_options(
             writer, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                         ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-        checked = true;
+        opened = true;
         return {};
     }
 
-    // Writes the next entry. False at the end; reason is set on a failure.
+    // Unpacks the next entry. False at the end; reason is set on a failure.
     bool WriteNext(QString& reason) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(reader.get(), &entry);
@@ -167,7 +389,7 @@ struct ZipShell::Run {
         }
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
         bool written = false;
-        const bool returned = InDestination([&] {
+        const bool returned = InStaging([&] {
             if (archive_write_header(writer, entry) < ARCHIVE_WARN) {
                 return;
             }
@@ -194,12 +416,36 @@ struct ZipShell::Run {
         return true;
     }
 
-    // Sets the folders' own times and permissions, which the writer keeps for the end.
-    QString Close() {
+    // Sets the unpacked folders' own times and permissions, which the writer keeps for the
+    // end, and moves everything into the destination, made when missing.
+    QString MoveIntoPlace() {
         int status = ARCHIVE_OK;
-        const bool returned = InDestination([&] { status = archive_write_close(writer); });
+        const bool returned = InStaging([&] { status = archive_write_close(writer); });
         if (!returned || status < ARCHIVE_WARN) {
             return ArchiveError(writer, QStringLiteral("The unpacked folders cannot be set up"));
+        }
+        // An entry "./" may have given the folder of its own other permissions.
+        if (::fchmod(stagingFd.get(), S_IRWXU) != 0) {
+            return SystemError(QStringLiteral("The unpacked entries cannot be moved to "),
+                               destination);
+        }
+        Descriptor target = OpenFolderAt(parentFd.get(), destinationName);
+        const bool made = !target.valid() && errno == ENOENT &&
+                          ::mkdirat(parentFd.get(), destinationName.constData(), 0777) == 0;
+        if (made) {
+            target = OpenFolderAt(parentFd.get(), destinationName);
+        }
+        if (!target.valid()) {
+            return SystemError(QStringLiteral("The folder cannot be made: "), destination);
+        }
+        for (const bool apply : {false, true}) {
+            if (QString reason = MoveInto(stagingFd.get(), target.get(), QString(), apply);
+                !reason.isEmpty()) {
+                if (made) {  // goes only while empty
+                    ::unlinkat(parentFd.get(), destinationName.constData(), AT_REMOVEDIR);
+                }
+                return reason;
+            }
         }
         return {};
     }
@@ -249,10 +495,10 @@ void ZipShell::step() {
         return;  // closed meanwhile
     }
     QString reason;
-    if (!mRun->checked) {
+    if (!mRun->opened) {
         reason = mRun->Open();
     } else if (!mRun->WriteNext(reason) && reason.isEmpty()) {
-        reason = mRun->Close();
+        reason = mRun->MoveIntoPlace();
         if (reason.isEmpty()) {
             finish();
             return;

@@ -8,14 +8,20 @@ namespace Zazi {
 
 // Unpacks a downloaded update archive (a zip file) into a folder.
 //
-// Every entry is checked before any is written: an absolute path, a ".." component, a
-// symbolic or hard link, or anything but files and folders refuses the whole archive (Error,
-// nothing written). Files already in the destination are overwritten, others stay.
-// Permission bits are kept; set-ID bits and owners never are.
+// The archive is unpacked into a new folder of its own beside the destination, readable by
+// this user alone, and its entries move into the destination only once the whole archive has
+// been read. So an absolute path, a ".." component, a symbolic or hard link, anything but
+// files and folders, or damaged data refuses the whole archive (Error, nothing written),
+// whatever sizes its headers claim. Files already in the destination are overwritten,
+// others stay; a folder already there is filled and keeps its own permissions; a link in the
+// way is replaced, never followed; a folder where the archive puts a file refuses the
+// archive, unless it is empty. Permission bits are kept; set-ID bits and owners never are.
+// The folder of its own goes at every end: the move, an error, Close and destruction.
 //
 // ExecuteMode 0 unpacks inside Decompress and raises no DecompressCompleted (Error still
 // comes). ExecuteMode 1, the update window's, unpacks one entry per turn of the event loop
-// (IsRunning, Close between entries) and reports after Decompress has returned.
+// (IsRunning, Close between entries), moves them in on a last turn and reports after
+// Decompress has returned.
 class ZipShell : public QObject {
     Q_OBJECT
 

@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -5,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,81 @@ QStringList Listing(const QString& folder) {
     walk(folder);
     paths.sort();
     return paths;
+}
+
+void AddModes() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("inside Decompress") << 0;
+    QTest::newRow("entry by entry") << 1;
+}
+
+// The names directly in the folder, hidden ones too, sorted.
+QStringList Names(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+quint32 Crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A zip of local headers only, as a stream is written: a deflated "good.txt" whose sizes
+// follow its data in a descriptor, then a stored "../escape.txt". The first header claims a
+// compressed size that runs to the end of the second entry, so a reader that skips by that
+// size never sees "../escape.txt"; one that inflates the data finds it.
+QByteArray ZipHidingAnEntry() {
+    QByteArray zip;
+    const auto number = [&zip](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            zip.append(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    const auto localHeader = [&](quint16 flags, quint16 method, quint32 crc, quint32 packed,
+                                 quint32 size, const QByteArray& name) {
+        zip.append("PK\x03\x04", 4);
+        number(20, 2);      // version needed
+        number(flags, 2);   // 8: sizes in a descriptor after the data
+        number(method, 2);  // 8 deflated, 0 stored
+        number(0, 2);       // time
+        number(0x5821, 2);  // date: 2024-01-01
+        number(crc, 4);
+        number(packed, 4);
+        number(size, 4);
+        number(name.size(), 2);
+        number(0, 2);  // no extra field
+        zip.append(name);
+    };
+    const QByteArray good = "good";
+    // One final stored deflate block: its length, the length's complement, the bytes.
+    QByteArray deflated("\x01", 1);
+    const auto length = static_cast<quint16>(good.size());
+    for (const quint16 half : {length, static_cast<quint16>(~length)}) {
+        deflated.append(static_cast<char>(half & 0xFF)).append(static_cast<char>(half >> 8));
+    }
+    deflated.append(good);
+    const QByteArray escapeName = "../escape.txt";
+    const QByteArray escape = "x";
+    const quint32 claimed = deflated.size() + 16 + 30 + escapeName.size() + escape.size();
+
+    localHeader(0x0008, 8, 0, claimed, 0, "good.txt");
+    zip.append(deflated);
+    zip.append("PK\x07\x08", 4);
+    number(Crc32(good), 4);
+    number(deflated.size(), 4);
+    number(good.size(), 4);
+    localHeader(0, 0, Crc32(escape), escape.size(), escape.size(), escapeName);
+    zip.append(escape);
+    // Where a skip by the claimed size lands: a central directory's first entry, read as the
+    // end of the entries.
+    zip.append("PK\x01\x02", 4);
+    return zip;
 }
 
 QList<ZipEntry> GoodArchive() {
@@ -138,11 +215,7 @@ private slots:
         }
     }
 
-    void unpack_data() {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("inside Decompress") << 0;
-        QTest::newRow("entry by entry") << 1;
-    }
+    void unpack_data() { AddModes(); }
     void unpack() {
         QFETCH(int, mode);
         const QString zip = path(QStringLiteral("good%1.zip").arg(mode));
@@ -228,6 +301,7 @@ private slots:
         const QString zip = path(QStringLiteral("hostile.zip"));
         QFile::remove(zip);
         QVERIFY(UpdateServer::WriteZip(zip, entries));
+        const QStringList before = Names(mRoot.path());
         for (const int mode : {0, 1}) {
             const QString destination = path(QStringLiteral("hostile%1").arg(mode));
             ZipShell shell(mode);
@@ -237,9 +311,155 @@ private slots:
             QTRY_COMPARE(failed.count(), 1);
             QCOMPARE(completed.count(), 0);
             QVERIFY(!QFileInfo::exists(destination));
+            QCOMPARE(Names(mRoot.path()), before);  // nothing beside it either
         }
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/zazi-evil")));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("evil"))));
+    }
+
+    // A refused archive whose folders nest deeper than the process may hold folders open at
+    // once: what was unpacked of it still goes.
+    void aDeepTreeGoesWhole() {
+        const QString folder = path(QStringLiteral("deep"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString zip = folder + QStringLiteral("/deep.zip");
+        QVERIFY(UpdateServer::WriteZip(
+            zip, {{QByteArray("d/").repeated(300) + "deep.txt", "x"}, {"../evil", "x"}}));
+        struct Limit {
+            rlimit saved{};
+            Limit() { ::getrlimit(RLIMIT_NOFILE, &saved); }
+            ~Limit() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+        } limit;
+        rlimit low = limit.saved;
+        low.rlim_cur = 200;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        ZipShell shell;
+        QSignalSpy failed(&shell, &ZipShell::Error);
+        shell.Decompress(zip, folder + QStringLiteral("/out"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(Names(folder), QStringList{QStringLiteral("deep.zip")});
+    }
+
+    // The check holds whatever sizes the archive's headers claim.
+    void anEntryHiddenBehindAClaimedSize_data() { AddModes(); }
+    void anEntryHiddenBehindAClaimedSize() {
+        QFETCH(int, mode);
+        const QString folder = path(QStringLiteral("hiding%1").arg(mode));
+        QVERIFY(QDir().mkpath(folder));
+        const QString zip = folder + QStringLiteral("/hiding.zip");
+        QVERIFY(TestSupport::WriteFile(zip, ZipHidingAnEntry()));
+        ZipShell shell(mode);
+        QSignalSpy completed(&shell, &ZipShell::DecompressCompleted);
+        QSignalSpy failed(&shell, &ZipShell::Error);
+        shell.Decompress(zip, folder + QStringLiteral("/out"));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(completed.count(), 0);
+        QVERIFY(!shell.IsRunning());
+        QCOMPARE(Listing(folder), QStringList{QStringLiteral("hiding.zip")});
+    }
+
+    // An unpacking cut off midway leaves nothing beside the destination; until the end, what
+    // it unpacked is readable by this user alone.
+    void cutOffMidway_data() {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("Close") << false;
+        QTest::newRow("destruction") << true;
+    }
+    void cutOffMidway() {
+        QFETCH(bool, destroyed);
+        const QString folder = path(QStringLiteral("midway%1").arg(destroyed));
+        QVERIFY(QDir().mkpath(folder));
+        const QString zip = folder + QStringLiteral("/u.zip");
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        auto shell = std::make_unique<ZipShell>(1);
+        QSignalSpy completed(shell.get(), &ZipShell::DecompressCompleted);
+        QSignalSpy failed(shell.get(), &ZipShell::Error);
+        shell->Decompress(zip, folder + QStringLiteral("/out"));
+        // One turn of the event loop per entry: turn until the executable is out.
+        const auto unpacked = [&] {
+            return Listing(folder).filter(QRegularExpression(QStringLiteral("/corvel/corvel$")));
+        };
+        for (int turn = 0; turn < 10 && unpacked().isEmpty(); ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(unpacked().size(), 1);
+        QVERIFY(shell->IsRunning());
+        const QStringList names = Names(folder);
+        QCOMPARE(names.size(), 2);  // the archive and the unpacking's own folder
+        for (const QString& name : names) {
+            if (name != QStringLiteral("u.zip")) {
+                QCOMPARE(QFileInfo(folder + u'/' + name).permissions() & 0x0077,
+                         QFileDevice::Permissions());
+            }
+        }
+        if (destroyed) {
+            shell.reset();
+        } else {
+            shell->Close();
+            QCoreApplication::processEvents();
+            QCOMPARE(completed.count() + failed.count(), 0);
+        }
+        QCOMPARE(Names(folder), QStringList{QStringLiteral("u.zip")});
+    }
+
+    // What stands in the destination where the archive puts something: a link is replaced,
+    // never followed; a folder where a file goes refuses the archive unless it is empty.
+    void destinationInTheWay_data() {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("unpacks");
+        QTest::newRow("link where a folder goes") << "corvel"
+                                                  << "link" << true;
+        QTest::newRow("link where a file goes") << "corvel/readme.txt"
+                                                << "link" << true;
+        QTest::newRow("empty folder where a file goes") << "corvel/readme.txt"
+                                                        << "empty folder" << true;
+        QTest::newRow("folder where a file goes") << "corvel/readme.txt"
+                                                  << "folder" << false;
+    }
+    void destinationInTheWay() {
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, kind);
+        QFETCH(bool, unpacks);
+        const QString folder = path(QString::fromLatin1(QTest::currentDataTag()));
+        const QString outside = folder + QStringLiteral("/outside");
+        const QString destination = folder + QStringLiteral("/out");
+        const QString blocked = destination + u'/' + inTheWay;
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(TestSupport::WriteFile(outside + QStringLiteral("/kept"), "x"));
+        QVERIFY(QDir().mkpath(QFileInfo(blocked).absolutePath()));
+        if (kind == QStringLiteral("link")) {
+            QVERIFY(QFile::link(
+                inTheWay == QStringLiteral("corvel") ? outside : outside + QStringLiteral("/kept"),
+                blocked));
+        } else {
+            QVERIFY(QDir().mkpath(blocked));
+            if (kind == QStringLiteral("folder")) {
+                QVERIFY(TestSupport::WriteFile(blocked + QStringLiteral("/mine"), "mine"));
+            }
+        }
+        const QString zip = folder + QStringLiteral("/u.zip");
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        const QStringList before = Listing(destination);
+
+        ZipShell shell(1);
+        QSignalSpy completed(&shell, &ZipShell::DecompressCompleted);
+        QSignalSpy failed(&shell, &ZipShell::Error);
+        shell.Decompress(zip, destination);
+        QTRY_COMPARE(completed.count() + failed.count(), 1);
+        QCOMPARE(completed.count(), unpacks ? 1 : 0);
+        QCOMPARE(Listing(outside), QStringList{QStringLiteral("kept")});
+        QCOMPARE(TestSupport::ReadFile(outside + QStringLiteral("/kept")), QByteArray("x"));
+        QCOMPARE(Names(folder), (QStringList{"out", "outside", "u.zip"}));
+        if (unpacks) {
+            QCOMPARE(Listing(destination),
+                     (QStringList{"corvel/", "corvel/corvel", "corvel/lib/", "corvel/lib/libx.so",
+                                  "corvel/readme.txt"}));
+            QCOMPARE(TestSupport::ReadFile(destination + QStringLiteral("/corvel/readme.txt")),
+                     QByteArray("hello"));
+        } else {
+            QCOMPARE(Listing(destination), before);
+        }
     }
 
     void brokenArchives() {
