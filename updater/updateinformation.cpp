@@ -56,6 +56,7 @@ UpdateInformation::UpdateInformation(const Information& other) {
                                        static_cast<const Information&>(*it.value())));
     }
     mImage = entry.mImage.copy();
+    mImageSize = entry.mImageSize;
 }
 
 UpdateInformation::~UpdateInformation() {
@@ -184,10 +185,14 @@ void UpdateInformation::onImagePage(qint64 status, const QByteArray& body) {
     }
     // A body that is no picture leaves none, whatever the scale; the window still hears.
     QPixmap picture = QPixmap::fromImage(QImage::fromData(body));
+    QSize points = picture.size();
     if (!picture.isNull() && ImageScale > 1) {
         picture.setDevicePixelRatio(static_cast<qreal>(ImageScale));
+        points = QSize(static_cast<int>(points.width() / ImageScale),
+                       static_cast<int>(points.height() / ImageScale));
     }
     mImage = picture;
+    mImageSize = picture.isNull() ? QSize() : points;
     emit ImageReceived(this);
 }
 

@@ -91,6 +91,10 @@ public:
     // The picture once it has arrived; before that each read asks for it again (dropping
     // the earlier request) and answers a null picture. No ImageURL, no picture.
     QPixmap Image();
+    // The picture's size in points: its pixel size, or with an ImageScale above 1 each side
+    // divided by the scale and truncated (401 pixels at 2 are 200 points); empty without a
+    // picture. A scaled picture's own size in points may keep a fraction.
+    QSize ImageSize() const { return mImageSize; }
 
     // 0 development ("d"), 1 alpha ("a"), 2 beta ("b"), 3 final: the first stage letter of
     // Version.
@@ -122,6 +126,7 @@ private:
     QString mReleaseNotes;
     QString mReleaseNotesFromURL;
     QPixmap mImage;
+    QSize mImageSize;
     std::unique_ptr<HTTPSocketAsync> mImageSocket;
     std::unique_ptr<HTTPSocketAsync> mReleaseNotesSocket;
 };

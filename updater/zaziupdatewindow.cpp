@@ -385,18 +385,23 @@ void ZaziUpdateWindow::DisplayVersionInfo(const std::shared_ptr<Zazi::UpdateInfo
 
 void ZaziUpdateWindow::ChangeBackgroudImage(Zazi::UpdateInformation& update) {
     QPixmap picture = update.Image();
+    QSize points = update.ImageSize();
     bool transparent = update.UseTransparency;
     if (picture.isNull() && Checker) {
         picture = Checker->DefaultImage;
+        points = picture.deviceIndependentSize().toSize();
         transparent = Checker->DefaultUseTransparency;
     }
     if (!picture.isNull() && transparent) {
-        QPixmap faded(picture.size());
-        faded.setDevicePixelRatio(picture.devicePixelRatio());
+        // The copy has the picture's size in points, whole: a scaled picture's own size may
+        // keep a fraction of a point.
+        const qreal ratio = picture.devicePixelRatio();
+        QPixmap faded(points * ratio);
+        faded.setDevicePixelRatio(ratio);
         faded.fill(Qt::transparent);
         QPainter painter(&faded);
         painter.setOpacity(0.5);
-        painter.drawPixmap(0, 0, picture);
+        painter.drawPixmap(QRect(QPoint(0, 0), points), picture);
         painter.end();
         picture = faded;
     }

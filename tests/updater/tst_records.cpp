@@ -405,14 +405,22 @@ private slots:
     void picture_data() {
         QTest::addColumn<qint64>("scale");
         QTest::addColumn<qreal>("ratio");
-        QTest::newRow("pixels") << qint64(1) << 1.0;
-        QTest::newRow("below one") << qint64(0) << 1.0;
-        QTest::newRow("double") << qint64(2) << 2.0;
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QSize>("points");
+        const QSize wide(401, 200);
+        QTest::newRow("pixels") << qint64(1) << 1.0 << wide << wide;
+        QTest::newRow("below one") << qint64(0) << 1.0 << wide << wide;
+        QTest::newRow("double") << qint64(2) << 2.0 << wide << QSize(200, 100);
+        // Both sides truncate.
+        QTest::newRow("double, odd sides")
+            << qint64(2) << 2.0 << QSize(401, 201) << QSize(200, 100);
     }
     void picture() {
         QFETCH(qint64, scale);
         QFETCH(qreal, ratio);
-        QImage image(401, 200, QImage::Format_ARGB32);
+        QFETCH(QSize, pixels);
+        QFETCH(QSize, points);
+        QImage image(pixels, QImage::Format_ARGB32);
         image.fill(Qt::red);
         QByteArray png;
         QBuffer buffer(&png);
@@ -434,12 +442,17 @@ private slots:
         QCOMPARE(received.count(), 1);
         const qsizetype asked = server.requests.size();
         const QPixmap picture = entry.Image();
-        QCOMPARE(picture.size(), QSize(401, 200));
+        QCOMPARE(picture.size(), pixels);
         QCOMPARE(picture.devicePixelRatio(), ratio);
+        QCOMPARE(entry.ImageSize(), points);
+        // A copy keeps it.
+        QCOMPARE(UpdateInformation(static_cast<const Zazi::Information&>(entry)).ImageSize(),
+                 points);
         QCOMPARE(server.requests.size(), asked);  // once there, never fetched again
 
         UpdateInformation none;
         QVERIFY(none.Image().isNull());
+        QCOMPARE(none.ImageSize(), QSize());
     }
 };
 

@@ -680,6 +680,32 @@ private slots:
         QCOMPARE(window->BackgroundImage().toImage().pixelColor(5, 5), QColor(Qt::red));
     }
 
+    // A scaled picture drawn half transparent keeps its size in whole points: 401 by 201
+    // pixels at a scale of 2 are 200 by 100 points.
+    void aScaledPictureHalfTransparent() {
+        QImage green(401, 201, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            green.save(&buffer, "PNG");
+        }
+        UpdateServer::Route picture;
+        picture.body = png;
+        picture.contentType = "image/png";
+        mServer.setRoute(QStringLiteral("/scaled.png"), picture);
+        ZaziUpdateWindow* window =
+            offer(entry("2.1", "00",
+                        "\"ImageURL\":\"" + mServer.url(QStringLiteral("/scaled.png")).toUtf8() +
+                            "\",\"ImageScale\":2,\"UseTransparency\":true"));
+        QTRY_COMPARE(window->BackgroundImage().deviceIndependentSize(), QSizeF(200, 100));
+        QCOMPARE(window->BackgroundImage().devicePixelRatio(), 2.0);
+        const QColor drawn = window->BackgroundImage().toImage().pixelColor(399, 199);
+        QCOMPARE(drawn.green(), 255);
+        QVERIFY(qAbs(drawn.alpha() - 128) <= 1);
+    }
+
     // A packet whose signature verifies cannot vouch for an archive that was changed on the
     // way: nothing beside the program changes and nothing is started.
     void aTamperedArchiveChangesNothing() {
