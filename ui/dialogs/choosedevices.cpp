@@ -67,9 +67,17 @@ std::shared_ptr<CheckedDeviceListItem> CheckedDeviceListController::DeviceDictTo
 }
 
 void CheckedDeviceListController::SetCheckedDevicesForFolder(const QStringList& deviceIDs) {
-    const QSet<QString> shared(deviceIDs.cbegin(), deviceIDs.cend());
-    PresetChecks([&shared](const CheckedListItem& item) { return shared.contains(item.id); },
-                 CheckedDeviceIDs, OriginalCheckedList);
+    QSet<QString> shared;
+    for (const QString& id : deviceIDs) {
+        shared.insert(DeviceIDKey(id));
+    }
+    PresetChecks(
+        [&shared](const CheckedListItem& item) { return shared.contains(DeviceIDKey(item.id)); },
+        CheckedDeviceIDs, OriginalCheckedList);
+}
+
+QString CheckedDeviceListController::DeviceIDKey(const QString& deviceID) {
+    return deviceID.toUpper();
 }
 
 QStringList CheckedDeviceListController::GetCheckedDeviceIDs() const {

@@ -56,9 +56,13 @@ public:
     // Adds a row for each configured device (name and ID only, no search text).
     void LoadDevices();
     std::shared_ptr<CheckedDeviceListItem> DeviceDictToItem(const QVariantMap& device) const;
-    // Checks the rows whose device ID is listed and keeps them as the original choice;
-    // unchecks the others. Call it right after Update, before any filter.
+    // Checks the rows whose device ID is listed, in any letter case, and keeps them as the
+    // original choice; unchecks the others. Call it right after Update, before any filter.
     void SetCheckedDevicesForFolder(const QStringList& deviceIDs);
+    // Device IDs compare in any letter case (a hand-edited configuration may spell a share
+    // otherwise than its device); whoever matches the chooser's IDs against a folder's
+    // shares compares these keys, so a share that shows ticked is the one kept.
+    static QString DeviceIDKey(const QString& deviceID);
     // The checked device IDs, this device's included, hidden rows too; in no set order.
     QStringList GetCheckedDeviceIDs() const;
     // Fills AddedDeviceIDs and RemovedDeviceIDs; true when the choice differs from the

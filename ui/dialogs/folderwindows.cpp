@@ -30,9 +30,8 @@ QString deviceIDOf(const QVariant& entry) {
     return entry.toMap().value(QStringLiteral("deviceID")).toString();
 }
 
-// Device IDs as sets compare them: in any letter case.
 QString key(const QString& deviceID) {
-    return deviceID.toUpper();
+    return CheckedDeviceListController::DeviceIDKey(deviceID);
 }
 
 }  // namespace

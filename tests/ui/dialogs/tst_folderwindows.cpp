@@ -380,6 +380,37 @@ private slots:
         QCOMPARE(versioning.value("params").toObject(), QJsonObject());
     }
 
+    // A hand-edited configuration shares Photos with the laptop in lower case: the row shows
+    // ticked, OK keeps the share as it was spelled, and unticking the row drops it.
+    void editShareInOtherLetterCase_data() {
+        QTest::addColumn<bool>("untick");
+        QTest::addColumn<QStringList>("expected");
+        const QString laptop = kLaptop.toLower();
+        QTest::newRow("untouched") << false << sorted({kMe + ':', laptop + ':', kUnnamed + ':'});
+        QTest::newRow("unticked") << true << sorted({kMe + ':', kUnnamed + ':'});
+    }
+
+    void editShareInOtherLetterCase() {
+        QFETCH(bool, untick);
+        QFETCH(QStringList, expected);
+        QJsonObject doc = standardDocument(root());
+        QJsonArray folders = doc.value("folders").toArray();
+        folders.replace(1, StandIn::Daemon::FolderEntry(kPhotos, QStringLiteral("Photos"),
+                                                        root() + QStringLiteral("/Photos"),
+                                                        {kMe, kLaptop.toLower(), kUnnamed}));
+        doc.insert("folders", folders);
+        QVERIFY(mDaemon.read(doc));
+
+        auto* window = new EditFolderWindow(folderDictionary(kPhotos));
+        showActive(*window);
+        QCOMPARE(deviceRows(*window), (QStringList{"x Laptop", "x " + kUnnamed, "- Phone"}));
+        if (untick) {
+            toggle(*window, {"Laptop"});
+        }
+        pressOK(*window);
+        QCOMPARE(shares(mDaemon.onlyPost(), kPhotos), expected);
+    }
+
     void editUncheckingEveryDeviceLeavesThisOne() {
         auto* window = new EditFolderWindow(folderDictionary(kPhotos));
         showActive(*window);
