@@ -22,7 +22,8 @@
 // time status check (FolderStatusCheck, started by the first configuration notification
 // and by ForceUpdateFolderStatuses) and the daemon's error list (HandleErrors). The last
 // write wins. Every configuration notification after the first rebuilds all rows from
-// scratch: they start without state, keeping the user's sort and search.
+// scratch: they start without state, keeping the user's sort and search; the main window
+// then forces a status check when it shows the folders page.
 //
 // The context menu views the folder's status, shows it in the file manager, pauses or
 // resumes it, edits it and removes it; the row action views its status. The status and
@@ -41,6 +42,8 @@ public:
     // "folders" it throws KeyNotFoundException.
     void Update(const QVariantMap& notification);
     void UpdateReload(const QVariantMap& notification);
+    // True once the first notification has filled the list: the next one rebuilds it.
+    bool Filled() const { return !firstUpdate; }
     // A new row for the folder dictionary, registered in ItemLookupDict. Absent keys give
     // an empty ID, "<unknown>" label, path and type, and not paused.
     std::shared_ptr<FolderListItem> FolderDictToItem(const QVariantMap& folder);

@@ -339,7 +339,14 @@ void MainWindow::Update(const QVariantMap& notification) {
         Corvel::mMyID = notification.value(QStringLiteral("myID")).toString();
     }
     if (has("folders")) {
+        // Every notification but the first rebuilds the rows without their state: on the
+        // folders page ask for it at once, as choosing the page does, instead of showing
+        // unknown dots until the next folder event. The first one starts its own check.
+        const bool rebuild = FoldersController->Filled();
         FoldersController->Update(notification);
+        if (rebuild && MainPagePanel->currentIndex() == FoldersPage) {
+            FoldersController->ForceUpdateFolderStatuses();
+        }
     }
     if (has("devices")) {
         DevicesController->Update(notification);

@@ -62,7 +62,8 @@ public:
 
     // A notification of a subject the window registered with, routed by its keys: the
     // rates, "cpuPercent", "sys" and the discovery keys to the status box, "myID" to
-    // Corvel::mMyID, "folders" to the folder list, "devices" and "connections"
+    // Corvel::mMyID, "folders" to the folder list (a rebuild while the folders page is
+    // shown asks for every folder's status again), "devices" and "connections"
     // to the device list, "errors" to the folder list's error states. Other keys
     // ("events", "error") change nothing, and nothing changes once the program is closing.
     void Update(const QVariantMap& notification) override;

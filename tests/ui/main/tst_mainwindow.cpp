@@ -508,6 +508,39 @@ private slots:
         QCOMPARE(window->MainPagePanel->currentIndex(), int(MainWindow::InvitesPage));
     }
 
+    // A later configuration notification rebuilds the folder rows without their state; on
+    // the folders page every folder's status is asked for again, on another page not.
+    void configurationChangeRefreshesTheFolders_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("folders page") << "viewFolders" << QStringList{"beta", "alpha"} << "idle";
+        QTest::newRow("devices page") << "viewDevices" << QStringList() << "";
+    }
+
+    void configurationChangeRefreshesTheFolders() {
+        QFETCH(QString, view);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, state);
+        holdsTwoOfEach();
+        OpenWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(window.window));
+        QVERIFY(filled(window, 2, 2));
+        QVERIFY(mMenuBar->Choose(view));
+        QTRY_COMPARE(FolderStatusCheck::GetInstance()->state(), Corvel::States::Idle);
+        mDaemon.clearRequests();
+
+        auto* configuration = Corvel::Configuration::GetInstance();
+        QSignalSpy notified(configuration, &Corvel::DaemonSubject::observersNotified);
+        configuration->RequestConfiguration();
+        QVERIFY(notified.wait());
+        QTRY_COMPARE(FolderStatusCheck::GetInstance()->state(), Corvel::States::Idle);
+        QCOMPARE(requestedFolders(), asked);
+        for (int row = 0; row < window->FoldersListBox->rowCount(); ++row) {
+            QCOMPARE(window->FoldersListBox->RowItemAs<FolderListItem>(row)->State, state);
+        }
+    }
+
     // The tracker's folder and device events and the shell's pauses reach the lists.
     void eventsAndPausesReachTheLists() {
         holdsTwoOfEach();
@@ -890,6 +923,16 @@ private:
 
     int statusRequests() const {
         return int(mDaemon.requestsTo(QStringLiteral("/rest/db/status")).size());
+    }
+
+    // The folders of the status requests, in the order asked.
+    QStringList requestedFolders() const {
+        QStringList folders;
+        for (const StandIn::Request& request :
+             mDaemon.requestsTo(QStringLiteral("/rest/db/status"))) {
+            folders << request.queryValue(QStringLiteral("folder"));
+        }
+        return folders;
     }
 
     Daemon mDaemon;
