@@ -279,6 +279,7 @@ void DiskUseContainerControl::DefaultPathPushButton_Action() {
     const QString chosen = FolderChooser::Current().ChooseFolder(request, window());
     if (!chosen.isEmpty()) {
         DefaultPathTextField->setText(QDir::toNativeSeparators(chosen));
+        DefaultPathChosen = true;
     }
 }
 

@@ -118,8 +118,10 @@ public:
     QLineEdit* DefaultPathTextField;
 
     // Asks for a folder, starting in Documents; a choice goes into the path field in native
-    // form, a cancel leaves it.
+    // form and sets DefaultPathChosen, a cancel leaves both.
     void DefaultPathPushButton_Action();
+    // The user chose a folder since the window loaded, perhaps the very path it shows.
+    bool DefaultPathChosen = false;
 
     static QString kMinDiskFreeRequiresNumericLS();
 };

@@ -247,9 +247,11 @@ void PreferencesWindow::LoadConfiguration() {
         GeneralContainer->RestartOnWakeCheckBox->setChecked(options->restartOnWakeup);
         DiskUseContainer->MinDiskSpaceField->setText(options->minHomeDiskFree.ValueText());
         DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->SelectRow(options->minHomeDiskFree.unit);
+        mStoredDefaultFolderPath = options->defaultFolderPath;
         DiskUseContainer->DefaultPathTextField->setText(
             options->defaultFolderPath == homeFolderAsStored() ? HomeFolder()
                                                                : options->defaultFolderPath);
+        DiskUseContainer->DefaultPathChosen = false;
         RelayServersContainer->EnableRelaysCheckBox->setChecked(options->relaysEnabled);
         for (const QString& address : options->listenAddresses) {
             RelayServersContainer->AppendServer(address);
@@ -319,7 +321,12 @@ PreferencesWindow::Changes PreferencesWindow::changes() const {
     changed.minDiskSpaceUnit =
         !now.minDiskSpaceUnit.isEmpty() &&
         now.minDiskSpaceUnit.compare(mLoaded.minDiskSpaceUnit, Qt::CaseInsensitive) != 0;
-    changed.defaultFolderPath = now.defaultFolderPath != mLoaded.defaultFolderPath;
+    // Judged by what would be written, once the user chose or changed the path: choosing
+    // the home folder writes "~" also over its stored native path, which stays as it is
+    // while the field is left alone.
+    changed.defaultFolderPath = (now.defaultFolderPath != mLoaded.defaultFolderPath ||
+                                 DiskUseContainer->DefaultPathChosen) &&
+                                defaultFolderPathToWrite() != mStoredDefaultFolderPath;
     changed.listenAddress =
         now.listenAddress != mLoaded.listenAddress || now.listenPort != mLoaded.listenPort;
     changed.useTLS = now.useTLS != mLoaded.useTLS;
@@ -347,6 +354,11 @@ PreferencesWindow::ListenTarget PreferencesWindow::listenTarget() const {
     const bool hostTyped = hostField != mLoaded.listenAddress;
     const bool portTyped = portField != mLoaded.listenPort;
     return {hostTyped ? hostField : storedHost, hostTyped, portTyped ? portField : storedPort};
+}
+
+QString PreferencesWindow::defaultFolderPathToWrite() const {
+    const QString path = DiskUseContainer->DefaultPathTextField->text();
+    return Platform::SamePath(path, HomeFolder()) ? homeFolderAsStored() : path;
 }
 
 bool PreferencesWindow::checkChangedFields(const Changes& changed) {
@@ -440,9 +452,7 @@ void PreferencesWindow::commit(const Changes& changed) {
                 DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText();
         }
         if (changed.defaultFolderPath) {
-            const QString path = DiskUseContainer->DefaultPathTextField->text();
-            options->defaultFolderPath =
-                Platform::SamePath(path, HomeFolder()) ? homeFolderAsStored() : path;
+            options->defaultFolderPath = defaultFolderPathToWrite();
         }
         if (changed.limitBandwidthInLan) {
             options->limitBandwidthInLan =

@@ -169,6 +169,8 @@ private:
     Shown shownNow() const;
     Changes changes() const;
     ListenTarget listenTarget() const;
+    // The default folder path as the commit writes it: the home folder as "~".
+    QString defaultFolderPathToWrite() const;
     // False after refusing the first changed field that fails its check.
     bool checkChangedFields(const Changes& changed);
     void commit(const Changes& changed);
@@ -176,6 +178,8 @@ private:
     void showPage(Page page);
 
     Shown mLoaded;
+    // The options' default folder path as the load found it, "~" included.
+    QString mStoredDefaultFolderPath;
 };
 
 // Puts the preferences window into the window hooks: a new window, modal over the active

@@ -95,6 +95,15 @@ Edit typeAddress(const QString& host, const QString& port) {
     };
 }
 
+// Chooses the folder with Default Path.
+Edit chooseDefaultPath(const QString& path) {
+    return [=](PreferencesWindow& w) {
+        TestSupport::RecordingFolderChooser chooser;
+        chooser.answers = {path};
+        w.DiskUseContainer->DefaultPathPushButton->click();
+    };
+}
+
 // The fixture's configuration, the daemon listening on 127.0.0.1:8384, with a change.
 QJsonObject storedDocument(const QString& folderRoot, const DocumentChange& change) {
     QJsonObject doc = standardDocument(folderRoot);
@@ -555,6 +564,15 @@ private slots:
                    w.DiskUseContainer->DefaultPathPushButton->click();
                })
             << setKey("options", "defaultFolderPath", QStringLiteral("~"));
+        const auto homeNative = setKey("options", "defaultFolderPath", home);
+        QTest::newRow("home folder chosen over its native path is stored as ~")
+            << homeNative << chooseDefaultPath(home)
+            << setKey("options", "defaultFolderPath", QStringLiteral("~"));
+        QTest::newRow("home folder typed is stored as ~")
+            << elsewhere << Edit([home](PreferencesWindow& w) {
+                   w.DiskUseContainer->DefaultPathTextField->setText(home);
+               })
+            << setKey("options", "defaultFolderPath", QStringLiteral("~"));
         QTest::newRow("address") << asServed << typeAddress(QStringLiteral("127.0.0.2"), {})
                                  << setKey("gui", "address", QStringLiteral("127.0.0.2:8384"));
         QTest::newRow("port") << asServed << typeAddress({}, QStringLiteral("9999"))
@@ -604,6 +622,34 @@ private slots:
         QCOMPARE(mRecorder.received.size(), 1);
         QVERIFY(mRecorder.received.first().contains(QStringLiteral("options")));
         QCOMPARE(mDaemon.onlyPost(), want);
+    }
+
+    // A default path that would be written as it is stored is no change: OK posts nothing.
+    void defaultPathWrittenAsStoredIsNoChange_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<Edit>("edit");
+        const QString home = PreferencesWindow::HomeFolder();
+        const Edit untouched = [](PreferencesWindow&) {};
+        QTest::newRow("~ untouched") << QStringLiteral("~") << untouched;
+        QTest::newRow("~ with the home folder chosen")
+            << QStringLiteral("~") << chooseDefaultPath(home);
+        QTest::newRow("native home untouched") << home << untouched;
+        QTest::newRow("a path chosen again")
+            << QStringLiteral("/srv/sync") << chooseDefaultPath(QStringLiteral("/srv/sync"));
+    }
+
+    void defaultPathWrittenAsStoredIsNoChange() {
+        QFETCH(QString, stored);
+        QFETCH(Edit, edit);
+        QVERIFY(mDaemon.read(storedDocument(mDaemon.folderRoot.path(),
+                                            setKey("options", "defaultFolderPath", stored))));
+        PreferencesWindow window;
+        edit(window);
+        QVERIFY(!window.CheckFieldChanges());
+        window.SavePreferencesButton->LeftButton()->click();
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(ServiceTestSupport::settle());
+        QVERIFY(mDaemon.configPosts().isEmpty());
     }
 
     // A save while the configuration is being fetched is posted once the fetch has ended.
