@@ -106,11 +106,12 @@ PausedCover::PausedCover(QWidget* parent) : QWidget(parent) {
 
 void PausedCover::paintEvent(QPaintEvent*) {
     QPainter g(this);
-    g.fillRect(rect(), QColor(85, 85, 85, 128));
+    g.fillRect(rect(), QColor(85, 85, 85, kCoverAlpha));
     QFont font = g.font();
     font.setPointSize(16);
     g.setFont(font);
-    g.setPen(Qt::white);
+    // As see-through as the fill, so the text does not stand out of the cover.
+    g.setPen(QColor(255, 255, 255, kCoverAlpha));
     const QFontMetrics metrics(font);
     const QString text = kPausedText();
     const int x = (width() - metrics.horizontalAdvance(text)) / 2;

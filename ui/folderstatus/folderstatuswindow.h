@@ -41,6 +41,8 @@ public:
     explicit PausedCover(QWidget* parent);
 
     static QString kPausedText() { return QStringLiteral("< folder is paused >"); }
+    // The alpha of the grey fill and of the white text alike: half transparent.
+    static constexpr int kCoverAlpha = 128;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -508,6 +508,24 @@ private slots:
         QVERIFY(configSettled());
     }
 
+    // The cover's text is as half transparent as its fill: over black, the fill reads about
+    // 43, the text's inside about 149 and never white.
+    void coverTextIsHalfTransparent() {
+        PausedCover cover(nullptr);
+        cover.resize(300, 80);
+        QImage image(cover.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        cover.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int brightest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                brightest = std::max(brightest, qRed(image.pixel(x, y)));
+            }
+        }
+        QVERIFY2(brightest > 120 && brightest < 180, qPrintable(QString::number(brightest)));
+        QVERIFY(qAbs(qRed(image.pixel(2, 2)) - 43) <= 1);
+    }
+
     // Never smaller than its design; grown, the tab panel takes the width and height, the
     // group and the device list the height, and the rest stays in place.
     void followsResize() {
