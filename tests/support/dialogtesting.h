@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -21,9 +22,12 @@ inline void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers 
 
 // Answers the next modal window from a timer, as a person would once it is on the screen.
 // A window still open after five seconds is closed, so a test fails rather than hangs.
+// A modal window already up when the answer is made (the window under test) is not the
+// next one: it is left alone however soon the timer fires.
 class ModalAnswer : public QObject {
 public:
-    explicit ModalAnswer(std::function<void(QDialog*)> answer) : mAnswer(std::move(answer)) {
+    explicit ModalAnswer(std::function<void(QDialog*)> answer)
+        : mAnswer(std::move(answer)), mAlreadyUp(QApplication::activeModalWidget()) {
         mPoll.setInterval(5);
         connect(&mPoll, &QTimer::timeout, this, [this] { poll(); });
         mPoll.start();
@@ -33,7 +37,7 @@ public:
 private:
     void poll() {
         auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!window) {
+        if (!window || window == mAlreadyUp) {
             return;
         }
         if (!mAnswered) {
@@ -44,6 +48,7 @@ private:
     }
 
     std::function<void(QDialog*)> mAnswer;
+    QPointer<QWidget> mAlreadyUp;
     QTimer mPoll;
     bool mAnswered = false;
 };
