@@ -221,9 +221,20 @@ void Daemon::setMyID(const QString& id) {
 // --- Configuration ---
 
 void Daemon::setConfig(const QJsonObject& config) {
+    storeConfig(config);
+    announceConfigChange();
+}
+
+void Daemon::storeConfig(const QJsonObject& config) {
     mConfig = config;
     dropSettledRejections();
     configChanged();
+}
+
+void Daemon::announceConfigChange() {
+    if (mAnnounceConfigChanges) {
+        pushEvent(QStringLiteral("ConfigSaved"), mConfig);
+    }
 }
 
 bool Daemon::setConfigFile(const QString& path) {
@@ -333,6 +344,7 @@ void Daemon::addFolder(const QJsonObject& folder) {
     mConfig.insert(QStringLiteral("folders"), folders);
     dropSettledRejections();
     configChanged();
+    announceConfigChange();
 }
 
 void Daemon::addDevice(const QJsonObject& device) {
@@ -341,6 +353,7 @@ void Daemon::addDevice(const QJsonObject& device) {
     mConfig.insert(QStringLiteral("devices"), devices);
     dropSettledRejections();
     configChanged();
+    announceConfigChange();
 }
 
 void Daemon::addIgnoredDevice(const QString& deviceId) {
@@ -348,6 +361,7 @@ void Daemon::addIgnoredDevice(const QString& deviceId) {
     ignored.append(deviceId);
     mConfig.insert(QStringLiteral("ignoredDevices"), ignored);
     dropSettledRejections();
+    announceConfigChange();
 }
 
 void Daemon::addIgnoredFolder(const QString& folderId) {
@@ -355,6 +369,7 @@ void Daemon::addIgnoredFolder(const QString& folderId) {
     ignored.append(folderId);
     mConfig.insert(QStringLiteral("ignoredFolders"), ignored);
     dropSettledRejections();
+    announceConfigChange();
 }
 
 void Daemon::setEntryValue(const QString& section, const QString& idKey, const QString& id,
@@ -369,6 +384,7 @@ void Daemon::setEntryValue(const QString& section, const QString& idKey, const Q
     }
     mConfig.insert(section, entries);
     configChanged();
+    announceConfigChange();
 }
 
 void Daemon::setFolderValue(const QString& folderId, const QString& key, const QJsonValue& value) {
@@ -851,7 +867,7 @@ void Daemon::handleConfigPost(HttpConnection* connection, const Request& request
         connection->reply(400, "the configuration must be a JSON object", kText);
         return;
     }
-    setConfig(document.object());
+    storeConfig(document.object());
     mConfigInSync = !mPostNeedsRestart;
     connection->reply(200, "{}", kJson);
     pushEvent(QStringLiteral("ConfigSaved"), mConfig);

@@ -178,6 +178,11 @@ public:
     bool setConfigFile(const QString& path);
     QString configFile() const { return mConfigFile; }
 
+    // When set, each change made through this interface (setConfig, addFolder, addDevice,
+    // the ignore lists, set...Value) sends ConfigSaved with the new document, as a daemon does
+    // for a change of its own or another client's. A posted configuration always sends it.
+    void setAnnounceConfigChanges(bool announce) { mAnnounceConfigChanges = announce; }
+
     bool configInSync() const { return mConfigInSync; }
     void setConfigInSync(bool inSync) { mConfigInSync = inSync; }
     // When set, a posted configuration is not in effect until the next restart.
@@ -290,6 +295,8 @@ private:
     void setDevicePaused(const QString& deviceId, bool paused);
     bool readConfigFile();
     void configChanged();
+    void announceConfigChange();
+    void storeConfig(const QJsonObject& config);
 
     QJsonObject statusDocument() const;
     QJsonObject connectionsDocument() const;
@@ -318,6 +325,7 @@ private:
     QString mConfigFile;
     bool mConfigInSync = true;
     bool mPostNeedsRestart = false;
+    bool mAnnounceConfigChanges = false;
 
     QHash<QString, FolderStatus> mFolderStatus;
     QHash<QString, NeededFiles> mNeededFiles;

@@ -111,6 +111,26 @@ private slots:
         QCOMPARE(mDaemon->config(), posted);
     }
 
+    // A change behind the client's back is announced only when asked, and a post once.
+    void ownChangesAnnouncedWhenAsked() {
+        const qint64 eventsBefore = mDaemon->lastEventId();
+        mDaemon->addIgnoredDevice(QStringLiteral("QUIET"));
+        QCOMPARE(mDaemon->lastEventId(), eventsBefore);
+
+        mDaemon->setAnnounceConfigChanges(true);
+        mDaemon->addDevice(Daemon::DeviceEntry(QStringLiteral("LOUD"), QStringLiteral("Loud")));
+        QCOMPARE(mDaemon->lastEventId(), eventsBefore + 1);
+        QCOMPARE(mDaemon->events().last().type, QStringLiteral("ConfigSaved"));
+        QCOMPARE(mDaemon->events().last().data, mDaemon->config());
+
+        QCOMPARE(mClient
+                     ->post(QStringLiteral("/rest/system/config"),
+                            QJsonDocument(mDaemon->config()).toJson())
+                     .status,
+                 200);
+        QCOMPARE(mDaemon->lastEventId(), eventsBefore + 2);
+    }
+
     void aPostThatNeedsARestartIsNotInSyncUntilTheRestart() {
         auto inSync = [this] {
             return mClient->get(QStringLiteral("/rest/system/config/insync"))
