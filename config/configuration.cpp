@@ -728,9 +728,8 @@ bool AskUserRemoveFolder(const QString& folderID) {
     if (!folder) {
         return false;
     }
-    const QString message = folder->FolderExistsOnDisk()
-                                ? kRemoveFolderWarningText()
-                                : QStringLiteral("This will remove the folder from corvel.");
+    const QString message = folder->FolderExistsOnDisk() ? kRemoveFolderWarningText()
+                                                         : kRemoveMissingFolderWarningText();
     const bool confirmed = corvelApp->ShowQuestion(message, kOk(), kCancelLS(), AlertType::Info);
     if (confirmed) {
         config->DeleteFolder(folderID);

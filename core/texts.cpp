@@ -248,6 +248,12 @@ QString kRemoveFolderWarningText() {
         u"deleted from your computer.");
 }
 
+QString kRemoveMissingFolderWarningText() {
+    //% "This will remove the folder from corvel."
+    return Text(QT_TRID_NOOP("Corvel.kRemoveMissingFolderWarningText"),
+                u"This will remove the folder from corvel.");
+}
+
 QString kRestartOnWakeHelpLS() {
     //% "Restart corveld when the computer wakes from sleep"
     return Text(QT_TRID_NOOP("Corvel.kRestartOnWakeHelpLS"),

@@ -78,6 +78,7 @@ QString kNoIgnoredFoldersLS();
 QString kNoOptionsLS();
 QString kOk();
 QString kRemoveFolderWarningText();
+QString kRemoveMissingFolderWarningText();
 QString kRestartOnWakeHelpLS();
 QString kSaveLS();
 QString kShowFolderMsg();
