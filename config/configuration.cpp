@@ -83,7 +83,13 @@ Configuration* Configuration::GetInstance() {
     return AppSingleton<Configuration>::Get([] { return new Configuration; });
 }
 
-Configuration::Configuration() : mInSyncRetry(new QTimer(this)) {
+Configuration::Configuration() : mRequestRetry(new QTimer(this)), mInSyncRetry(new QTimer(this)) {
+    mRequestRetry->setSingleShot(true);
+    connect(mRequestRetry, &QTimer::timeout, this, [this] {
+        if (!App::isClosing()) {
+            sendWaiting();
+        }
+    });
     mInSyncRetry->setSingleShot(true);
     connect(mInSyncRetry, &QTimer::timeout, this,
             [] { ConfigurationSync::GetInstance()->RequestInsync(); });
@@ -104,6 +110,16 @@ void Configuration::SetInSyncRetryDelays(int firstMs, int longestMs) {
 
 int Configuration::inSyncRetryDelay() const {
     return mInSyncRetry->isActive() ? mInSyncRetry->interval() : 0;
+}
+
+int Configuration::requestRetryDelay() const {
+    return mRequestRetry->isActive() ? mRequestRetry->interval() : 0;
+}
+
+// A daemon that is down or restarting would otherwise be asked in a tight loop.
+int Configuration::backOff(qint64 earlierFailures) const {
+    const int doublings = static_cast<int>(std::min<qint64>(earlierFailures, 5));
+    return std::min(mInSyncRetryFirstDelayMs << doublings, mInSyncRetryMaxDelayMs);
 }
 
 // --- Reading ---
@@ -310,9 +326,7 @@ void Configuration::Update(const QVariantMap& data) {
     if (!data.contains(QStringLiteral("error")) || App::isClosing()) {
         return;
     }
-    // A daemon that is down or restarting would otherwise be asked in a tight loop.
-    const int doublings = static_cast<int>(std::min<qint64>(mInSyncCount, 5));
-    mInSyncRetry->start(std::min(mInSyncRetryFirstDelayMs << doublings, mInSyncRetryMaxDelayMs));
+    mInSyncRetry->start(backOff(mInSyncCount));
     ++mInSyncCount;
 }
 
@@ -331,6 +345,13 @@ void Configuration::RequestConfiguration() {
     if (state() == States::Busy) {
         return;
     }
+    // A failed request's pause holds the reading back too, and an edit that waits is
+    // posted first: a reading now would take it out of the model.
+    if (mRequestRetry->isActive() || mPostPending) {
+        mReadPending = true;
+        return;
+    }
+    mReadPending = false;
     SetDaemonHeaders(DaemonHeaders::KeyAndJson);
     if (Send(kGet, GetUrl())) {
         requestType = kGet;
@@ -345,7 +366,11 @@ void Configuration::PostConfiguration() {
             LogLevels::Warning);
         return;
     }
-    if (state() == States::Busy) {
+    // A change made after one was given up has attempts of its own.
+    if (mSaveFailures >= kSaveAttempts) {
+        mSaveFailures = 0;
+    }
+    if (state() == States::Busy || mRequestRetry->isActive()) {
         mPostPending = true;
         return;
     }
@@ -362,20 +387,34 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
     // Taken before the handling, which may already send the next request.
     const QString type = std::exchange(requestType, {});
     if (type == kGet) {
-        // The daemon's document does not hold the edit that waits to be posted; the post's
-        // own in-sync check brings the model back in line.
-        if (!mPostPending) {
+        if (status != 200 && mChangeUnsaved) {
+            // The window still shows the change the daemon refused: it must learn what the
+            // daemon holds instead.
             ParseGetRequest(status, content);
+            mReadPending = true;
+            failedAttempt();
+        } else {
+            mFailedAttempts = 0;
+            // The daemon's document does not hold the edit that waits to be posted; the
+            // post's own in-sync check brings the model back in line.
+            if (!mPostPending) {
+                if (status == 200) {
+                    mChangeUnsaved = false;
+                }
+                ParseGetRequest(status, content);
+            }
         }
     } else if (type == kPost) {
+        mFailedAttempts = 0;
         ParsePostRequest(status, content);
     }
-    sendPendingPost();
+    sendWaiting();
 }
 
 void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
     Trace(QStringLiteral("Corvel.Configuration.ParsePostRequest"));
     if (status == 200) {
+        mChangeUnsaved = false;
         mInSyncCount = 0;
         mInSyncRetry->stop();
         ConfigurationSync::GetInstance()->RequestInsync();
@@ -384,6 +423,7 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
     LogWhenReady(
         QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status),
         LogLevels::Warning);
+    markUnsaved();
     // Shows what the daemon really holds, unless an edit still waits: its post goes first.
     if (!mPostPending) {
         RequestConfiguration();
@@ -392,13 +432,59 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
 
 void Configuration::Event_Error(const RuntimeException& error) {
     Trace(QStringLiteral("Corvel.Configuration.Error"));
+    const QString type = std::exchange(requestType, {});
+    if (type == kPost) {
+        markUnsaved();
+        mPostPending = true;
+    } else {
+        mReadPending = true;
+    }
+    failedAttempt();
+    // After the retry is set up: an observer that asks for a request from its Update gets
+    // it after the pause too.
     NotifyObservers(ParseRuntimeException(error, this));
-    sendPendingPost();
+    sendWaiting();
 }
 
-void Configuration::sendPendingPost() {
+void Configuration::markUnsaved() {
+    if (!mChangeUnsaved) {
+        mChangeUnsaved = true;
+        mSaveFailures = 0;
+    }
+}
+
+void Configuration::failedAttempt() {
+    ++mFailedAttempts;
+    if (mChangeUnsaved && ++mSaveFailures == kSaveAttempts) {
+        // The window must not go on showing the change as made: it shows the daemon's
+        // configuration once the daemon answers, and the user learns why the change is gone.
+        // The change stays unsaved until then, so an error answer is read again too.
+        mPostPending = false;
+        mReadPending = true;
+        LogWhenReady(QStringLiteral("The configuration could not be brought to corveld after "
+                                    "%1 attempts; it is read again once corveld answers")
+                         .arg(kSaveAttempts),
+                     LogLevels::Warning);
+        // Once the socket's handler has returned: the warning waits for the user.
+        QTimer::singleShot(0, this, [] {
+            if (App* app = corvelApp; app && !app->IsClosing) {
+                app->ShowWarning(kChangeNotSavedLS());
+            }
+        });
+    }
+    if (!App::isClosing()) {
+        mRequestRetry->start(backOff(mFailedAttempts - 1));
+    }
+}
+
+void Configuration::sendWaiting() {
+    if (state() == States::Busy || mRequestRetry->isActive()) {
+        return;
+    }
     if (mPostPending) {
         PostConfiguration();
+    } else if (mReadPending) {
+        RequestConfiguration();
     }
 }
 

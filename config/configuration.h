@@ -36,6 +36,14 @@ namespace Corvel {
 // Nothing is posted and no configuration dictionary is sent before the first reading:
 // an empty model must never overwrite the daemon's configuration.
 //
+// The model follows the daemon through faults. A request that fails without a reply (a
+// daemon restarting, a dropped connection) is sent again after a pause that doubles from
+// 1 s to 30 s: a post with the model as it is then, a reading as a reading. So is a reading
+// that should undo a change the daemon refused and is answered with an error. When a
+// change has failed kSaveAttempts times the user is told it could not be saved, the change
+// is dropped, and the daemon's configuration is read, every 30 s until it answers, so the
+// windows show what it holds.
+//
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
 class Configuration : public DaemonSubject, public ObserverInterface {
@@ -99,8 +107,16 @@ public:
 
     static constexpr int kInSyncRetryFirstDelayMs = 1000;
     static constexpr int kInSyncRetryMaxDelayMs = 30000;
-    // The back-off's first and longest pause (tests shorten them).
+    // The back-off's first and longest pause, of the in-sync check and of the requests of
+    // the configuration (tests shorten them).
     void SetInSyncRetryDelays(int firstMs, int longestMs);
+    // Milliseconds until a failed request of the configuration is sent again; 0 when none
+    // is due.
+    int requestRetryDelay() const;
+    // Failed attempts to bring a change to the daemon (posts, and readings that should undo
+    // a refused change) before the user is told: the first and six more, about a minute of
+    // pauses, longer than the daemon's watchdog takes to start it again.
+    static constexpr int kSaveAttempts = 7;
     // How long after deleting a folder whose path another folder keeps its marker file is
     // put back (tests shorten it).
     static constexpr int kMarkerFileDelayMs = 3000;
@@ -203,7 +219,15 @@ private:
     void ignore(const QString& id, QStringList& list, QSet<QString>& lookup);
     void unignore(const QString& id, QStringList& list, QSet<QString>& lookup);
     void commit();
-    void sendPendingPost();
+    // Sends what waits, the post before the reading, unless a request is in flight or a
+    // failed one waits for its pause.
+    void sendWaiting();
+    // The model shows a change the daemon does not hold.
+    void markUnsaved();
+    // After a failed request: gives up the unsaved change when it has failed kSaveAttempts
+    // times, then starts the pause before the next attempt.
+    void failedAttempt();
+    int backOff(qint64 earlierFailures) const;
 
     QHash<QString, std::shared_ptr<Device>> devicesLookupDict;
     QHash<QString, std::shared_ptr<Folder>> foldersLookupDict;
@@ -214,6 +238,15 @@ private:
 
     bool mconfigLoaded = false;
     bool mPostPending = false;
+    bool mReadPending = false;
+    // The model shows a change that failed to reach the daemon, or that it refused, until
+    // a post is taken or a reading replaces the model; with the failed attempts to bring
+    // the change there (kSaveAttempts and more once it has been given up).
+    bool mChangeUnsaved = false;
+    int mSaveFailures = 0;
+    // Requests in a row that failed, which sets the pause before the next.
+    qint64 mFailedAttempts = 0;
+    QTimer* mRequestRetry;
     qint64 mInSyncCount = 0;
     QTimer* mInSyncRetry;
     int mInSyncRetryFirstDelayMs = kInSyncRetryFirstDelayMs;

@@ -54,6 +54,14 @@ QString kCancelLS() {
     return Text(QT_TRID_NOOP("Corvel.kCancelLS"), u"Cancel");
 }
 
+QString kChangeNotSavedLS() {
+    //% "Your last change could not be saved in corveld's configuration. Corvel will show "
+    //% "corveld's configuration as soon as corveld answers again."
+    return Text(QT_TRID_NOOP("Corvel.kChangeNotSavedLS"),
+                u"Your last change could not be saved in corveld's configuration. Corvel will show "
+                u"corveld's configuration as soon as corveld answers again.");
+}
+
 QString kConfigurationDataInvalid() {
     //% "The configuration received from corveld could not be read."
     return Text(QT_TRID_NOOP("Corvel.kConfigurationDataInvalid"),

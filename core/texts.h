@@ -47,6 +47,7 @@ QString kAddLS();
 QString kAddRelaySeverHelpLS();
 QString kAdminPortalMenuLS();
 QString kCancelLS();
+QString kChangeNotSavedLS();
 QString kConfigurationDataInvalid();
 QString kDebuggingHelpLS();
 QString kDefaultPathHelpLS();

@@ -147,7 +147,7 @@ inline bool settle() {
             return config()->state() == Corvel::States::Idle &&
                    Corvel::ConfigurationSync::GetInstance()->state() == Corvel::States::Idle &&
                    Corvel::SystemController::GetInstance()->state() == Corvel::States::Idle &&
-                   config()->inSyncRetryDelay() == 0;
+                   config()->inSyncRetryDelay() == 0 && config()->requestRetryDelay() == 0;
         },
         10000);
 }

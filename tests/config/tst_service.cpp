@@ -6,11 +6,13 @@
 #include "config/configurationsync.h"
 #include "core/app.h"
 #include "core/logger.h"
+#include "core/texts.h"
 #include "daemon/daemonaddress.h"
 #include "daemon/eventcursor.h"
 #include "platform/debugoutput.h"
 #include "tests/config/recordtestsupport.h"
 #include "tests/config/servicetestsupport.h"
+#include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
 
 using namespace Corvel;
@@ -30,6 +32,9 @@ ConfigurationSync* syncCheck() {
     return ConfigurationSync::GetInstance();
 }
 
+// How a request of the configuration fails without an answer.
+enum class Fault { Dropped, DaemonDown };
+
 QStringList ignoredIn(const QJsonObject& doc) {
     QStringList ids;
     for (const QJsonValue& id : doc.value(QStringLiteral("ignoredDevices")).toArray()) {
@@ -38,7 +43,14 @@ QStringList ignoredIn(const QJsonObject& doc) {
     return ids;
 }
 
+qsizetype errorsIn(const QList<QVariantMap>& notifications) {
+    return std::count_if(notifications.cbegin(), notifications.cend(),
+                         [](const QVariantMap& data) { return data.contains("error"); });
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class ServiceTest : public QObject {
     Q_OBJECT
@@ -50,6 +62,37 @@ private:
     QStringList mDebugLines;
 
     void waitForSettled() { QVERIFY(settle()); }
+
+    // The model's folders, devices and ignored IDs are what a reading of the daemon's
+    // document gives.
+    void modelIsTheDaemons() {
+        Configuration daemons;
+        daemons.ParseGetRequest(200, QJsonDocument(mDaemon.config()).toJson());
+        QVERIFY(daemons.configLoaded());
+        const QVariantMap model = config()->GetDict();
+        const QVariantMap held = daemons.GetDict();
+        for (const char* section : {"folders", "devices", "ignoredDevices", "ignoredFolders"}) {
+            const QString difference = firstDifference(QJsonValue::fromVariant(model[section]),
+                                                       QJsonValue::fromVariant(held[section]));
+            QVERIFY2(difference.isEmpty(), qPrintable(section + QStringLiteral(": ") + difference));
+        }
+    }
+
+    void startFault(Fault fault, const QByteArray& method) {
+        if (fault == Fault::Dropped) {
+            // For good: Qt may send a dropped request once more on its own.
+            StandIn::Script drop;
+            drop.closeConnection = true;
+            mDaemon.script(method, kConfigPath, drop, -1);
+        } else {
+            mDaemon.close();
+        }
+    }
+
+    void endFault() {
+        mDaemon.clearScripts();
+        QVERIFY(mFixture.start());
+    }
 
 private slots:
     void initTestCase() {
@@ -312,6 +355,99 @@ private slots:
         QCOMPARE(fresh.state(), States::Idle);
         QCOMPARE(recorder.received.size(), 0);
         QCOMPARE(mFixture.requestLines(), QStringList());
+    }
+
+    // A post lost on its way is posted again once the daemon answers, with the model as it
+    // is then; the user is not bothered.
+    void failedPostIsPostedAgain_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("connection dropped") << Fault::Dropped;
+        QTest::newRow("daemon down for a moment") << Fault::DaemonDown;
+    }
+
+    void failedPostIsPostedAgain() {
+        QFETCH(Fault, fault);
+        TestSupport::RecordingPresenter presenter;
+        startFault(fault, "POST");
+
+        config()->IgnoreDevice(kDeviceC);
+        QTRY_VERIFY(config()->requestRetryDelay() > 0);
+        QCOMPARE(mRecorder.received.constLast().keys(), QStringList{"error"});
+        QVERIFY(config()->DeviceIsIgnored(kDeviceC));
+        // An edit made while the post waits goes with it.
+        config()->UpdateDeviceName(kDeviceA, QStringLiteral("Renamed"));
+        config()->PostConfiguration();
+        QCOMPARE(config()->state(), States::Idle);
+        endFault();
+        waitForSettled();
+
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        QCOMPARE(
+            mDaemon.config().value(QStringLiteral("devices"))[0][QStringLiteral("name")].toString(),
+            QStringLiteral("Renamed"));
+        modelIsTheDaemons();
+        QCOMPARE(presenter.shown.size(), 0);
+    }
+
+    // A change the daemon refused is taken out of the window by reading the daemon's
+    // configuration, also when that reading fails at first.
+    void refusedChangeIsReadBackThroughFaults_data() {
+        QTest::addColumn<bool>("dropped");  // else answered with 500 once
+        QTest::newRow("reading dropped") << true;
+        QTest::newRow("reading answered 500") << false;
+    }
+
+    void refusedChangeIsReadBackThroughFaults() {
+        QFETCH(bool, dropped);
+        TestSupport::RecordingPresenter presenter;
+        mDaemon.script("POST", kConfigPath, {.status = 500, .body = "invalid folder path"});
+        if (dropped) {
+            startFault(Fault::Dropped, "GET");
+        } else {
+            mDaemon.script("GET", kConfigPath, {.status = 500, .body = "database locked"});
+        }
+
+        config()->IgnoreDevice(kDeviceC);
+        QTRY_VERIFY(config()->requestRetryDelay() > 0);
+        QVERIFY(config()->DeviceIsIgnored(kDeviceC));
+        endFault();
+        waitForSettled();
+
+        QVERIFY(!config()->DeviceIsIgnored(kDeviceC));
+        QCOMPARE(mRecorder.received.constLast().value("ignoredDevices").toList(), QVariantList());
+        QCOMPARE(mFixture.configPosts().size(), 1);
+        QVERIFY(mDaemon.requestsTo(kConfigPath).size() >= 3);
+        modelIsTheDaemons();
+        QCOMPARE(presenter.shown.size(), 0);
+    }
+
+    // A change that cannot reach the daemon is given up after its attempts: the user is told
+    // once, and the window shows what the daemon holds as soon as it answers again.
+    void unsavedChangeIsGivenUpAndTheUserTold() {
+        TestSupport::RecordingPresenter presenter;
+        qsizetype errorsWhenTold = -1;
+        presenter.onShow = [&](const auto&) { errorsWhenTold = errorsIn(mRecorder.received); };
+        config()->SetInSyncRetryDelays(10, 40);
+        mDaemon.close();
+
+        config()->IgnoreDevice(kDeviceC);
+        QTRY_COMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown.constFirst().message, kChangeNotSavedLS());
+        QCOMPARE(presenter.shown.constFirst().type, AlertType::Warning);
+        QCOMPARE(errorsWhenTold, qsizetype(Configuration::kSaveAttempts));
+        // It goes on reading, at the longest pause, until the daemon answers.
+        QTRY_VERIFY(errorsIn(mRecorder.received) > Configuration::kSaveAttempts + 1);
+
+        mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        QVERIFY(mDaemon.listen(mDaemon.port()));
+        QTRY_VERIFY(config()->HasFolderWithID(QStringLiteral("f2")));
+        waitForSettled();
+
+        QVERIFY(!config()->DeviceIsIgnored(kDeviceC));
+        QCOMPARE(mRecorder.received.constLast().value("ignoredDevices").toList(), QVariantList());
+        QCOMPARE(mFixture.requestLines(), QStringList{kGetConfig});
+        QCOMPARE(presenter.shown.size(), 1);
+        modelIsTheDaemons();
     }
 
     void inSyncAnswers_data() {
