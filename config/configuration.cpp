@@ -382,6 +382,19 @@ void Configuration::PostConfiguration() {
     }
 }
 
+void Configuration::HandleConfigSaved() {
+    Trace(QStringLiteral("Corvel.Configuration.HandleConfigSaved"));
+    if (!mconfigLoaded) {
+        return;
+    }
+    // The request in flight may have been answered before the daemon saved.
+    if (state() == States::Busy) {
+        mReadPending = true;
+        return;
+    }
+    RequestConfiguration();
+}
+
 void Configuration::Event_PageReceived(const QString&, qint64 status, const QByteArray& content) {
     Trace(QStringLiteral("Corvel.Configuration.PageReceived"));
     // Taken before the handling, which may already send the next request.

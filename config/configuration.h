@@ -42,7 +42,9 @@ namespace Corvel {
 // that should undo a change the daemon refused and is answered with an error. When a
 // change has failed kSaveAttempts times the user is told it could not be saved, the change
 // is dropped, and the daemon's configuration is read, every 30 s until it answers, so the
-// windows show what it holds.
+// windows show what it holds. When the daemon says it saved its configuration (a change
+// of its own or another client's), the configuration is read again, after the request in
+// flight, so that the next post carries that change.
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
@@ -127,6 +129,9 @@ public:
     virtual void PostConfiguration();
     QString GetUrl();
     void ParsePostRequest(qint64 status, const QByteArray& content);
+    // The daemon saved its configuration (its ConfigSaved event): read it again, after the
+    // request in flight. Nothing before the first reading, which holds the daemon's latest.
+    virtual void HandleConfigSaved();
 
     // --- Lookups. By ID: the exact key, letter case included. ---
     virtual bool HasFolderWithID(const QString& folderID) const;

@@ -122,7 +122,8 @@ EventItem EventItem::Read(const QJsonValue& element, qint64* idRead) {
         if (!value.isString()) {
             wrongKind(kType, "a text");
         }
-        item.type = TextToEventType(value.toString());
+        item.typeName = value.toString();
+        item.type = TextToEventType(item.typeName);
     }
     constexpr QLatin1String kData("data");
     if (const QJsonValue value = present(object, kData); !value.isUndefined()) {

@@ -62,6 +62,9 @@ public:
     // Null when the event carries no time. Keeps the offset the daemon wrote.
     QDateTime time;
     EventTypes type = EventTypes::ConfigSaved;
+    // The type's name as the daemon sent it; empty when the event has none. Tells a real
+    // ConfigSaved from a type this client does not know, which reads as ConfigSaved too.
+    QString typeName;
     // The type's own keys, as the JSON reader made them; none when the event has no data.
     std::optional<QJsonObject> data;
 

@@ -78,6 +78,13 @@ private:
         }
     }
 
+    // "GET /rest/system/config", "POST /rest/system/config" in arrival order.
+    QStringList configRequestLines() const {
+        QStringList lines = mFixture.requestLines();
+        lines.removeIf([](const QString& line) { return !line.endsWith(kConfigPath); });
+        return lines;
+    }
+
     void startFault(Fault fault, const QByteArray& method) {
         if (fault == Fault::Dropped) {
             // For good: Qt may send a dropped request once more on its own.
@@ -352,6 +359,7 @@ private slots:
         fresh.RegisterObserver(&recorder);
         fresh.PostConfiguration();
         fresh.ForceNotifyObservers();
+        fresh.HandleConfigSaved();
         QCOMPARE(fresh.state(), States::Idle);
         QCOMPARE(recorder.received.size(), 0);
         QCOMPARE(mFixture.requestLines(), QStringList());
@@ -447,6 +455,41 @@ private slots:
         QCOMPARE(mRecorder.received.constLast().value("ignoredDevices").toList(), QVariantList());
         QCOMPARE(mFixture.requestLines(), QStringList{kGetConfig});
         QCOMPARE(presenter.shown.size(), 1);
+        modelIsTheDaemons();
+    }
+
+    // The daemon saved its configuration: it is read after the request in flight, and never
+    // over an edit that waits to be posted.
+    void configSavedReadFollowsTheRequestInFlight_data() {
+        QTest::addColumn<QString>("inFlight");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("nothing") << QString() << QStringList{kGetConfig};
+        QTest::newRow("a post") << "POST" << QStringList{kPostConfig, kGetConfig};
+        QTest::newRow("a reading, an edit waiting")
+            << "GET" << QStringList{kGetConfig, kPostConfig, kGetConfig};
+    }
+
+    void configSavedReadFollowsTheRequestInFlight() {
+        QFETCH(QString, inFlight);
+        QFETCH(QStringList, requests);
+        // No reading of the in-sync check's own, so every reading here is the one asked for.
+        mDaemon.script("GET", kInSyncPath, {.status = 500, .body = "busy"}, -1);
+        if (inFlight.isEmpty()) {
+            mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        } else {
+            mDaemon.script(inFlight.toLatin1(), kConfigPath, StandIn::Script::Delayed(200));
+            if (inFlight == "GET") {
+                config()->RequestConfiguration();
+            }
+            config()->IgnoreDevice(kDeviceC);
+        }
+
+        config()->HandleConfigSaved();
+        waitForSettled();
+
+        QCOMPARE(configRequestLines(), requests);
+        QCOMPARE(config()->HasFolderWithID(QStringLiteral("f2")), inFlight.isEmpty());
+        QCOMPARE(config()->DeviceIsIgnored(kDeviceC), !inFlight.isEmpty());
         modelIsTheDaemons();
     }
 

@@ -1,5 +1,6 @@
 #include "ui/lists/activitytracker.h"
 
+#include "config/configuration.h"
 #include "core/app.h"
 #include "core/appsingleton.h"
 #include "core/exceptions.h"
@@ -109,6 +110,7 @@ bool ActivityTracker::EventIsRelevant(EventTypes type) {
         case EventTypes::RemoteDownloadProgress:
         case EventTypes::DownloadProgress:
         case EventTypes::FolderCompletion:
+        case EventTypes::ConfigSaved:
             return true;
         default:
             return false;
@@ -155,6 +157,13 @@ void ActivityTracker::route(const EventItem& event) {
         case EventTypes::FolderCompletion:
             if (app) {
                 app->HandleFolderCompletionEvent(event);
+            }
+            break;
+        case EventTypes::ConfigSaved:
+            // The model must hold the daemon's own changes before the next edit posts it
+            // whole.
+            if (app && app->config && event.typeName == Corvel::EventTypeToText(event.type)) {
+                app->config->HandleConfigSaved();
             }
             break;
         default:

@@ -37,6 +37,8 @@ public:
 //   FolderErrors                                 an activity row, then the folder list
 //   FolderRejected, DeviceRejected               App::HandleFolderInvite, HandleDeviceInvite
 //   FolderCompletion                             App::HandleFolderCompletionEvent
+//   ConfigSaved (the daemon's, not an unknown
+//   type read as one)                            App::config's HandleConfigSaved
 //
 // Every other type is dropped. Each daemon error and each log entry becomes a row too.
 //

@@ -1,6 +1,10 @@
+#include <QScopeGuard>
 #include <QtTest>
 
+#include "config/configuration.h"
+#include "config/configurationsync.h"
 #include "core/formatting.h"
+#include "daemon/eventcursor.h"
 #include "polling/errors.h"
 #include "tests/support/standinaddress.h"
 #include "tests/support/testmain.h"
@@ -144,6 +148,59 @@ private slots:
         QCOMPARE(Journal().size(), 2);
         QVERIFY(Journal().at(0).startsWith(u"folder invite FolderRejected "));
         QCOMPARE(Journal().at(1), QStringLiteral("devices DeviceConnected 41 (1 rows)"));
+    }
+
+    // A change the daemon announces is read before the client's next edit posts the whole
+    // configuration, so the edit keeps it; a type this client does not know reads nothing,
+    // and the client's own post, which the daemon announces too, costs one reading, no post.
+    void configSavedKeepsTheDaemonsChange() {
+        StandIn::Daemon daemon;
+        QVERIFY(TestSupport::UseStandIn(daemon));
+        Configuration* config = Configuration::GetInstance();
+        corvelApp->config = config;
+        auto restore = qScopeGuard([] { corvelApp->config = nullptr; });
+        config->ParseGetRequest(200, QJsonDocument(daemon.config()).toJson());
+        mEventsLastID = daemon.lastEventId();
+        daemon.setAnnounceConfigChanges(true);
+        const auto settled = [config] {
+            return QTest::qWaitFor([config] {
+                return config->state() == States::Idle &&
+                       ConfigurationSync::GetInstance()->state() == States::Idle;
+            });
+        };
+        const auto poll = [] {
+            QSignalSpy notified(Events::GetInstance(), &DaemonSubject::observersNotified);
+            Events::GetInstance()->Check();
+            return notified.wait();
+        };
+        const QString introduced =
+            QStringLiteral("CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC-CCCCCCC");
+        const QString ignored =
+            QStringLiteral("DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD-DDDDDDD");
+
+        daemon.pushEvent(QStringLiteral("SomethingNew"));
+        daemon.pushEvent(QStringLiteral("configsaved"));
+        QVERIFY(poll());
+        QCOMPARE(config->state(), States::Idle);
+
+        daemon.addDevice(StandIn::Daemon::DeviceEntry(introduced, QStringLiteral("Introduced")));
+        QVERIFY(poll());
+        QTRY_VERIFY(config->HasDeviceWithID(introduced));
+        config->IgnoreDevice(ignored);
+        QVERIFY(settled());
+        QVERIFY(poll());  // the post's own ConfigSaved
+        QVERIFY(settled());
+
+        const QJsonObject held = daemon.config();
+        QCOMPARE(held.value(u"devices").toArray().size(), 2);
+        QCOMPARE(held.value(u"devices")[1][u"deviceID"].toString(), introduced);
+        QCOMPARE(held.value(u"ignoredDevices").toArray(), QJsonArray{ignored});
+        QList<QByteArray> configRequests;
+        for (const StandIn::Request& request :
+             daemon.requestsTo(QStringLiteral("/rest/system/config"))) {
+            configRequests << request.method;
+        }
+        QCOMPARE(configRequests, (QList<QByteArray>{"GET", "POST", "GET", "GET"}));
     }
 
     void daemonErrors() {
