@@ -404,8 +404,7 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
             // The window still shows the change the daemon refused: it must learn what the
             // daemon holds instead.
             ParseGetRequest(status, content);
-            mReadPending = true;
-            failedAttempt();
+            failedAttempt(/*post=*/false);
         } else {
             mFailedAttempts = 0;
             // The daemon's document does not hold the edit that waits to be posted; the
@@ -445,14 +444,7 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
 
 void Configuration::Event_Error(const RuntimeException& error) {
     Trace(QStringLiteral("Corvel.Configuration.Error"));
-    const QString type = std::exchange(requestType, {});
-    if (type == kPost) {
-        markUnsaved();
-        mPostPending = true;
-    } else {
-        mReadPending = true;
-    }
-    failedAttempt();
+    failedAttempt(/*post=*/std::exchange(requestType, {}) == kPost);
     // After the retry is set up: an observer that asks for a request from its Update gets
     // it after the pause too.
     NotifyObservers(ParseRuntimeException(error, this));
@@ -466,7 +458,17 @@ void Configuration::markUnsaved() {
     }
 }
 
-void Configuration::failedAttempt() {
+void Configuration::failedAttempt(bool post) {
+    // Once quitting has begun nothing is tried again.
+    if (App::isClosing()) {
+        return;
+    }
+    if (post) {
+        markUnsaved();
+        mPostPending = true;
+    } else {
+        mReadPending = true;
+    }
     ++mFailedAttempts;
     if (mChangeUnsaved && ++mSaveFailures == kSaveAttempts) {
         // The window must not go on showing the change as made: it shows the daemon's
@@ -485,9 +487,7 @@ void Configuration::failedAttempt() {
             }
         });
     }
-    if (!App::isClosing()) {
-        mRequestRetry->start(backOff(mFailedAttempts - 1));
-    }
+    mRequestRetry->start(backOff(mFailedAttempts - 1));
 }
 
 void Configuration::sendWaiting() {

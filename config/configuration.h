@@ -229,9 +229,9 @@ private:
     void sendWaiting();
     // The model shows a change the daemon does not hold.
     void markUnsaved();
-    // After a failed request: gives up the unsaved change when it has failed kSaveAttempts
-    // times, then starts the pause before the next attempt.
-    void failedAttempt();
+    // After a failed post or reading: sets it to be sent again, gives up the unsaved change
+    // when it has failed kSaveAttempts times, and starts the pause before the next attempt.
+    void failedAttempt(bool post);
     int backOff(qint64 earlierFailures) const;
 
     QHash<QString, std::shared_ptr<Device>> devicesLookupDict;

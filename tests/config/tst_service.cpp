@@ -458,6 +458,18 @@ private slots:
         modelIsTheDaemons();
     }
 
+    // Once quitting has begun a failed post is not sent again, at once or later.
+    void nothingIsTriedAgainWhileQuitting() {
+        mDaemon.close();
+        corvelApp->IsClosing = true;
+        QSignalSpy failures(config(), &DaemonSocket::failureHandled);
+        config()->IgnoreDevice(kDeviceC);
+        QVERIFY(failures.wait());
+        QCOMPARE(config()->state(), States::Idle);
+        QCOMPARE(config()->requestRetryDelay(), 0);
+        QVERIFY(mFixture.start());
+    }
+
     // The daemon saved its configuration: it is read after the request in flight, and never
     // over an edit that waits to be posted.
     void configSavedReadFollowsTheRequestInFlight_data() {
