@@ -1,6 +1,11 @@
 #include "platform/volumes.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,27 +92,40 @@ qint64 knownSize(qint64 bytes) {
 
 }  // namespace
 
-std::optional<Volume> VolumeOf(const QString& path, QString* errorText) {
+namespace {
+
+// The clean absolute form of the path that VolumeOf looks up; empty for none.
+QString lookedUpPath(const QString& path, QString* errorText) {
     if (path.contains(QChar(u'\0'))) {
         if (errorText) {
             *errorText = QStringLiteral("A path cannot hold a NUL character");
         }
-        return std::nullopt;
+        return {};
     }
-    QString existing = QDir::cleanPath(ExpandHome(path));
-    if (existing.isEmpty() || QDir::isRelativePath(existing)) {
+    const QString clean = QDir::cleanPath(ExpandHome(path));
+    return clean.isEmpty() || QDir::isRelativePath(clean) ? QString() : clean;
+}
+
+}  // namespace
+
+std::optional<Volume> VolumeOf(const QString& path, QString* errorText) {
+    QString existing = lookedUpPath(path, errorText);
+    if (existing.isEmpty()) {
         return std::nullopt;
     }
     while (!QFileInfo::exists(existing) && existing != u'/') {
         existing = QFileInfo(existing).path();
     }
     const QString canonical = QFileInfo(existing).canonicalFilePath();
-    MountTable& table = mountTable();
-    const QString rootPath = mountPointOf(canonical, table.mountPoints);
+    const QString rootPath = mountPointOf(canonical, mountTable().mountPoints);
     if (canonical.isEmpty() || rootPath.isEmpty()) {
         return std::nullopt;
     }
+    return MountedVolume(rootPath);
+}
 
+Volume MountedVolume(const QString& rootPath) {
+    MountTable& table = mountTable();
     Volume volume;
     volume.rootPath = rootPath;
     volume.name = rootPath == u'/' ? rootPath : QFileInfo(rootPath).fileName();
@@ -122,6 +140,121 @@ std::optional<Volume> VolumeOf(const QString& path, QString* errorText) {
         volume.bytesFree = knownSize(qint64(sizes.f_bavail) * qint64(sizes.f_frsize));
     }
     return volume;
+}
+
+void MountPointFinder::LookAhead(const QStringList& paths) {
+    // Below this many paths in one folder, looking at each costs less than reading the
+    // folder, which may hold many other entries.
+    constexpr qsizetype kPathsWorthAListing = 8;
+    QHash<QString, QStringList> namesByFolder;
+    for (const QString& path : paths) {
+        const QString clean = lookedUpPath(path, nullptr);
+        const qsizetype slash = clean.lastIndexOf(u'/');
+        if (slash < 0 || clean == u'/') {
+            continue;
+        }
+        namesByFolder[slash == 0 ? QStringLiteral("/") : clean.left(slash)].append(
+            clean.mid(slash + 1));
+    }
+    for (auto folder = namesByFolder.cbegin(); folder != namesByFolder.cend(); ++folder) {
+        const QStringList& names = folder.value();
+        if (names.size() < kPathsWorthAListing) {
+            continue;
+        }
+        QSet<QByteArray> wanted;
+        for (const QString& name : names) {
+            wanted.insert(QFile::encodeName(name));
+        }
+        DIR* listing = ::opendir(QFile::encodeName(folder.key()).constData());
+        if (!listing) {
+            continue;
+        }
+        QHash<QByteArray, unsigned char> found;
+        bool complete = false;
+        while (true) {
+            errno = 0;
+            const dirent* entry = ::readdir(listing);
+            if (!entry) {
+                complete = errno == 0;
+                break;
+            }
+            const QByteArray name =
+                QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+            if (wanted.contains(name)) {
+                found.insert(QByteArray(name.constData(), name.size()), entry->d_type);
+            }
+        }
+        ::closedir(listing);
+        if (!complete) {
+            continue;  // each is looked at on its own
+        }
+        const QString prefix = folder.key() == u'/' ? QString() : folder.key();
+        for (const QString& name : names) {
+            const auto entry = found.constFind(QFile::encodeName(name));
+            if (entry == found.constEnd()) {
+                mKinds.insert(prefix + u'/' + name, Kind::Missing);
+            } else if (*entry == DT_LNK) {
+                mKinds.insert(prefix + u'/' + name, Kind::Link);
+            } else if (*entry != DT_UNKNOWN) {
+                mKinds.insert(prefix + u'/' + name, Kind::Other);
+            }
+        }
+    }
+}
+
+MountPointFinder::Kind MountPointFinder::kindOf(const QString& path) const {
+    if (const auto known = mKinds.constFind(path); known != mKinds.constEnd()) {
+        return *known;
+    }
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return Kind::Missing;
+    }
+    return S_ISLNK(status.st_mode) ? Kind::Link : Kind::Other;
+}
+
+std::optional<QString> MountPointFinder::MountPointOf(const QString& path, QString* errorText) {
+    const QString clean = lookedUpPath(path, errorText);
+    if (clean.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString canonical = canonicalOf(clean);
+    const QString rootPath = mountPointOf(canonical, mountTable().mountPoints);
+    if (canonical.isEmpty() || rootPath.isEmpty()) {
+        return std::nullopt;
+    }
+    return rootPath;
+}
+
+QString MountPointFinder::canonicalOf(const QString& path) {
+    if (path == u'/') {
+        return path;
+    }
+    if (const auto known = mCanonical.constFind(path); known != mCanonical.constEnd()) {
+        return *known;
+    }
+    // A clean absolute path other than "/": its name follows the last slash.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    QString canonical;
+    const Kind kind = kindOf(path);
+    if (kind == Kind::Missing) {
+        // Not there (yet): the folder will be made on its parent's volume.
+        canonical = canonicalOf(parent);
+    } else if (kind == Kind::Link) {
+        canonical =
+            QFileInfo::exists(path) ? QFileInfo(path).canonicalFilePath() : canonicalOf(parent);
+    } else {
+        // Neither a link nor "." or "..": the name stays as it is below its parent's
+        // canonical path.
+        const QString canonicalParent = canonicalOf(parent);
+        if (!canonicalParent.isEmpty()) {
+            canonical = canonicalParent == u'/' ? QString() : canonicalParent;
+            canonical += QStringView(path).mid(slash);
+        }
+    }
+    mCanonical.insert(path, canonical);
+    return canonical;
 }
 
 QString ExpandHome(const QString& path) {

@@ -281,6 +281,54 @@ private slots:
         QVERIFY(!Platform::SamePath(QStringLiteral("/a/B"), QStringLiteral("/a/b")));
     }
 
+    // A reading looks up the volumes of all its folders together, reading a folder that holds
+    // many of them once; it must find what a look-up of each path on its own finds.
+    void mountPointsFoundTogether() {
+        QTemporaryDir temp;
+        QVERIFY(QDir(temp.path()).mkpath(QStringLiteral("dir")));
+        QFile file(temp.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString other = QStringLiteral("/proc/self");  // another volume
+        QVERIFY(QFile::link(other, temp.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(temp.filePath(QStringLiteral("gone")),
+                            temp.filePath(QStringLiteral("dangling"))));
+        QVERIFY(QFile::link(temp.filePath(QStringLiteral("dir")),
+                            temp.filePath(QStringLiteral("linked"))));
+        QStringList paths;
+        for (const char* name : {"dir", "dir/not/yet", "file", "elsewhere", "elsewhere/fd",
+                                 "dangling", "dangling/below", "linked", "linked/below", "missing",
+                                 "missing/deeper", "dir/../elsewhere", "dir//"}) {
+            paths << temp.filePath(QLatin1String(name));
+        }
+        paths << QStringLiteral("/") << QStringLiteral("/proc/1") << QStringLiteral("~")
+              << QStringLiteral("~/not-there-yet") << QStringLiteral("relative/folder") << QString()
+              << QString::fromUtf16(u"/srv/a\0b", 8);
+
+        for (const bool lookAhead : {false, true}) {
+            Platform::MountPointFinder finder;
+            if (lookAhead) {
+                finder.LookAhead(paths);
+            }
+            for (const QString& path : std::as_const(paths)) {
+                QString expectedError;
+                const std::optional<Platform::Volume> volume =
+                    Platform::VolumeOf(path, &expectedError);
+                QString error;
+                const std::optional<QString> found = finder.MountPointOf(path, &error);
+                const QString row = path + (lookAhead ? QStringLiteral(", looked ahead")
+                                                      : QStringLiteral(", one by one"));
+                QVERIFY2(found.has_value() == volume.has_value(), qPrintable(row));
+                if (volume) {
+                    QVERIFY2(*found == volume->rootPath, qPrintable(row));
+                }
+                QVERIFY2(error == expectedError, qPrintable(row));
+            }
+        }
+        QCOMPARE(Platform::VolumeOf(temp.filePath(QStringLiteral("elsewhere")))->rootPath,
+                 QStringLiteral("/proc"));
+    }
+
     void textDump() {
         const Folder folder(parse(R"({
             "id": "wq4fa-7xkzt", "label": "", "path": "/srv/docs", "type": "sendreceive",
