@@ -1,5 +1,6 @@
 #include "config/configuration.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -167,13 +168,14 @@ void Configuration::readDocument(const QByteArray& content, Model& model) const 
     }
     const QJsonObject top = document.object();
 
+    // Read in place: the records take what they need from the parsed document.
     const auto section = [&top](const QString& key, QString (*missingText)()) {
         const auto found = top.constFind(key);
         if (found == top.constEnd()) {
             WriteDebugLine(missingText());
-            return QVariant();
+            return QJsonValue(QJsonValue::Undefined);
         }
-        return found->toVariant();
+        return QJsonValue(*found);
     };
 
     if (const auto found = top.constFind(kVersionKey); found != top.constEnd()) {
@@ -181,10 +183,10 @@ void Configuration::readDocument(const QByteArray& content, Model& model) const 
     }
     AppendFolders(Json::ReadArray(section(kFoldersKey, &kNoFoldersLS), kFoldersKey), model);
     AppendDevices(Json::ReadArray(section(kDevicesKey, &kNoDevicesLS), kDevicesKey), model);
-    if (const QVariant gui = section(kGuiKey, &kNoGuiLS); gui.isValid()) {
+    if (const QJsonValue gui = section(kGuiKey, &kNoGuiLS); !gui.isUndefined()) {
         AppendGui(Json::ReadObject(gui, kGuiKey), model);
     }
-    if (const QVariant options = section(kOptionsKey, &kNoOptionsLS); options.isValid()) {
+    if (const QJsonValue options = section(kOptionsKey, &kNoOptionsLS); !options.isUndefined()) {
         AppendOptions(Json::ReadObject(options, kOptionsKey), model);
     }
     AppendIgnoredDevices(
@@ -205,19 +207,29 @@ void Configuration::readDocument(const QByteArray& content, Model& model) const 
     }
 }
 
-void Configuration::AppendFolders(const QVariantList& array, Model& model) const {
+void Configuration::AppendFolders(const QJsonArray& array, Model& model) const {
     model.folders.reserve(array.size());
-    for (const QVariant& element : array) {
-        auto folder =
-            std::make_shared<Folder>(Json::ReadObject(element, kFoldersKey), model.drives);
+    QStringList paths;
+    paths.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        auto folder = std::make_shared<Folder>(Json::ReadObject(element, kFoldersKey));
         model.foldersLookup.insert(folder->id, folder);
+        paths.append(folder->path);
         model.folders.append(std::move(folder));
+    }
+    // The drives in the order of the folders; the paths are looked at all together.
+    Platform::MountPointFinder mountPoints;
+    mountPoints.LookAhead(paths);
+    for (const std::shared_ptr<Folder>& folder : std::as_const(model.folders)) {
+        if (!folder->path.isEmpty()) {
+            folder->SetDrive(folder->path, model.drives, mountPoints);
+        }
     }
 }
 
-void Configuration::AppendDevices(const QVariantList& array, Model& model) const {
+void Configuration::AppendDevices(const QJsonArray& array, Model& model) const {
     model.devices.reserve(array.size() + 1);
-    for (const QVariant& element : array) {
+    for (const QJsonValue& element : array) {
         auto device = std::make_shared<Device>(Json::ReadObject(element, kDevicesKey));
         model.devicesLookup.insert(device->deviceID, device);
         model.devices.append(std::move(device));
@@ -230,25 +242,25 @@ void Configuration::AppendDevices(const QVariantList& array, Model& model) const
     }
 }
 
-void Configuration::AppendGui(const QVariantMap& section, Model& model) {
+void Configuration::AppendGui(const QJsonObject& section, Model& model) {
     model.gui = std::make_shared<Gui>(section);
 }
 
-void Configuration::AppendOptions(const QVariantMap& section, Model& model) {
+void Configuration::AppendOptions(const QJsonObject& section, Model& model) {
     model.options = std::make_shared<Options>(section);
 }
 
-void Configuration::AppendIgnoredDevices(const QVariantList& array, Model& model) {
-    for (const QVariant& element : array) {
-        const QString id = Json::ReadText(element, kIgnoredDevicesKey);
+void Configuration::AppendIgnoredDevices(const QJsonArray& array, Model& model) {
+    for (const QJsonValue& element : array) {
+        const QString id = Json::ReadText(element.toVariant(), kIgnoredDevicesKey);
         model.ignoredDevices.append(id);
         model.ignoredDevicesLookup.insert(id);
     }
 }
 
-void Configuration::AppendIgnoredFolders(const QVariantList& array, Model& model) {
-    for (const QVariant& element : array) {
-        const QString id = Json::ReadText(element, kIgnoredFoldersKey);
+void Configuration::AppendIgnoredFolders(const QJsonArray& array, Model& model) {
+    for (const QJsonValue& element : array) {
+        const QString id = Json::ReadText(element.toVariant(), kIgnoredFoldersKey);
         model.ignoredFolders.append(id);
         model.ignoredFoldersLookup.insert(id);
     }

@@ -18,6 +18,8 @@
 #include "core/observer.h"
 #include "daemon/daemonsubject.h"
 
+class QJsonArray;
+class QJsonObject;
 class QTimer;
 
 namespace Corvel {
@@ -209,12 +211,12 @@ protected:
 private:
     struct Model;
 
-    void AppendFolders(const QVariantList& array, Model& model) const;
-    void AppendDevices(const QVariantList& array, Model& model) const;
-    static void AppendGui(const QVariantMap& section, Model& model);
-    static void AppendOptions(const QVariantMap& section, Model& model);
-    static void AppendIgnoredDevices(const QVariantList& array, Model& model);
-    static void AppendIgnoredFolders(const QVariantList& array, Model& model);
+    void AppendFolders(const QJsonArray& array, Model& model) const;
+    void AppendDevices(const QJsonArray& array, Model& model) const;
+    static void AppendGui(const QJsonObject& section, Model& model);
+    static void AppendOptions(const QJsonObject& section, Model& model);
+    static void AppendIgnoredDevices(const QJsonArray& array, Model& model);
+    static void AppendIgnoredFolders(const QJsonArray& array, Model& model);
     void readDocument(const QByteArray& content, Model& model) const;
     void install(Model&& model);
 

@@ -11,6 +11,15 @@ Device::Device(QString deviceID, QString name)
 
 Device::Device(const QVariantMap& dict) {
     DictReader reader(dict);
+    read(reader);
+}
+
+Device::Device(const QJsonObject& object) {
+    DictReader reader(object);
+    read(reader);
+}
+
+void Device::read(DictReader& reader) {
     deviceID = reader.Text(QStringLiteral("deviceID"));
     name = reader.Text(QStringLiteral("name"));
     addresses = reader.TextList(QStringLiteral("addresses"));

@@ -4,7 +4,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QJsonObject;
+
 namespace Corvel {
+
+class DictReader;
 
 // One remote device of the daemon's configuration.
 class Device {
@@ -13,6 +17,8 @@ public:
     Device(QString deviceID, QString name);
     // Reads a device object of the daemon's configuration; a value of the wrong kind throws.
     explicit Device(const QVariantMap& dict);
+    // The same from the parsed document.
+    explicit Device(const QJsonObject& object);
 
     // The device object for the daemon: every key read, unknown keys included.
     QVariantMap GetDict() const;
@@ -32,6 +38,9 @@ public:
     // The device list's status text; the daemon never sees it.
     QString state;
     QVariantMap unknownKeys;
+
+private:
+    void read(DictReader& reader);
 };
 
 }  // namespace Corvel

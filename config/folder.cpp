@@ -16,34 +16,34 @@ bool sameDevice(const QString& first, const QString& second) {
     return first.compare(second, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<Platform::Volume> volumeOfFolder(const QString& folderPath) {
+std::optional<QString> mountPointOfFolder(const QString& folderPath,
+                                          Platform::MountPointFinder& mountPoints) {
     QString error;
-    std::optional<Platform::Volume> volume = Platform::VolumeOf(folderPath, &error);
+    std::optional<QString> rootPath = mountPoints.MountPointOf(folderPath, &error);
     if (!error.isEmpty()) {
         Trace(QStringLiteral("ERROR: ") + error + QStringLiteral(" in Corvel.Folder.SetDrive"));
         return std::nullopt;
     }
-    return volume;
+    return rootPath;
 }
 
 }  // namespace
 
 Folder::Folder(const QVariantMap& dict) {
-    read(dict, [this] { SetDrive(path); });
+    read(DictReader(dict), [this] { SetDrive(path); });
 }
 
-Folder::Folder(const QVariantMap& dict, QList<std::shared_ptr<Drive>>& drives) {
-    read(dict, [this, &drives] { SetDrive(path, drives); });
+Folder::Folder(const QJsonObject& object) {
+    read(DictReader(object), {});
 }
 
 std::shared_ptr<Folder> Folder::MakeFolderFromDictionary(const QVariantMap& dict) {
     auto folder = std::make_shared<Folder>();
-    folder->read(dict, {});
+    folder->read(DictReader(dict), {});
     return folder;
 }
 
-void Folder::read(const QVariantMap& dict, const std::function<void()>& attachDrive) {
-    DictReader reader(dict);
+void Folder::read(DictReader reader, const std::function<void()>& attachDrive) {
     id = reader.Text(QStringLiteral("id"));
     label = reader.Text(QStringLiteral("label"), id);
     filesystemType = reader.Text(QStringLiteral("filesystemType"), QStringLiteral("basic"));
@@ -69,31 +69,30 @@ void Folder::read(const QVariantMap& dict, const std::function<void()>& attachDr
     paused = reader.Boolean(QStringLiteral("paused"), false);
     weakHashThresholdPct = reader.Integer(QStringLiteral("weakHashThresholdPct"), 25);
 
-    const QString devicesKey = QStringLiteral("devices");
-    for (const QVariant& element : reader.Array(devicesKey)) {
-        DictReader share(Json::ReadObject(element, devicesKey));
+    QList<DictReader> shares = reader.Objects(QStringLiteral("devices"));
+    devices.reserve(shares.size());
+    for (DictReader& share : shares) {
         FolderDevice device(share.Text(QStringLiteral("deviceID")),
                             share.Text(QStringLiteral("introducedBy")));
         device.unknownKeys = share.Unread();
-        devices.append(device);
+        devices.append(std::move(device));
     }
 
     MinDiskFree minimum(QStringLiteral("%"), 1);
-    if (const auto object = reader.Object(QStringLiteral("minDiskFree"))) {
-        minimum.Read(*object);
+    if (auto object = reader.Object(QStringLiteral("minDiskFree"))) {
+        minimum.Read(std::move(*object));
     }
-    minDiskFree = minimum;
+    minDiskFree = std::move(minimum);
 
     FolderVersioning folderVersioning;
-    if (const auto object = reader.Object(QStringLiteral("versioning"))) {
-        DictReader versioningReader(*object);
-        folderVersioning.type = versioningReader.Text(QStringLiteral("type"));
-        if (const auto params = versioningReader.Object(QStringLiteral("params"))) {
-            folderVersioning.params = FolderVersioningParams(*params);
+    if (auto versioningReader = reader.Object(QStringLiteral("versioning"))) {
+        folderVersioning.type = versioningReader->Text(QStringLiteral("type"));
+        if (auto params = versioningReader->Object(QStringLiteral("params"))) {
+            folderVersioning.params = FolderVersioningParams(std::move(*params));
         }
-        folderVersioning.unknownKeys = versioningReader.Unread();
+        folderVersioning.unknownKeys = versioningReader->Unread();
     }
-    versioning = folderVersioning;
+    versioning = std::move(folderVersioning);
 
     unknownKeys = reader.Unread();
 }
@@ -213,26 +212,28 @@ void Folder::RemoveDevice(const QString& deviceID) {
 }
 
 void Folder::SetDrive(const QString& folderPath) {
-    const std::optional<Platform::Volume> volume = volumeOfFolder(folderPath);
-    if (!volume) {
+    Platform::MountPointFinder mountPoints;
+    const std::optional<QString> rootPath = mountPointOfFolder(folderPath, mountPoints);
+    if (!rootPath) {
         return;
     }
     App* app = corvelApp;
     if (!app || !app->config) {
         throw NilObjectException(QStringLiteral("There is no configuration to hold the drive"));
     }
-    attachDriveOf(*volume, app->config->drives);
+    attachDrive(*rootPath, app->config->drives);
 }
 
-void Folder::SetDrive(const QString& folderPath, QList<std::shared_ptr<Drive>>& drives) {
-    if (const std::optional<Platform::Volume> volume = volumeOfFolder(folderPath)) {
-        attachDriveOf(*volume, drives);
+void Folder::SetDrive(const QString& folderPath, QList<std::shared_ptr<Drive>>& drives,
+                      Platform::MountPointFinder& mountPoints) {
+    if (const std::optional<QString> rootPath = mountPointOfFolder(folderPath, mountPoints)) {
+        attachDrive(*rootPath, drives);
     }
 }
 
-void Folder::attachDriveOf(const Platform::Volume& volume, QList<std::shared_ptr<Drive>>& drives) {
+void Folder::attachDrive(const QString& rootPath, QList<std::shared_ptr<Drive>>& drives) {
     for (const std::shared_ptr<Drive>& known : std::as_const(drives)) {
-        if (Platform::SamePath(known->path, volume.rootPath)) {
+        if (Platform::SamePath(known->path, rootPath)) {
             drive = known;
             return;
         }
@@ -240,7 +241,7 @@ void Folder::attachDriveOf(const Platform::Volume& volume, QList<std::shared_ptr
     if (drive) {
         return;
     }
-    drive = std::make_shared<Drive>(volume);
+    drive = std::make_shared<Drive>(Platform::MountedVolume(rootPath));
     drives.append(drive);
 }
 

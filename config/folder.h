@@ -12,7 +12,15 @@
 #include "config/folderversioning.h"
 #include "config/mindiskfree.h"
 
+class QJsonObject;
+
+namespace Platform {
+class MountPointFinder;
+}
+
 namespace Corvel {
+
+class DictReader;
 
 // One synchronised folder of the daemon's configuration. Records are shared: the
 // configuration's list and the windows working on a folder hold the same object.
@@ -25,9 +33,10 @@ public:
     // path from the configuration's drives. A value of the wrong kind throws; a drive
     // added before that stays added.
     explicit Folder(const QVariantMap& dict);
-    // The same, finding or adding the drive in the given list: a reading collects its
-    // drives apart and hands them to the configuration only once all of it was read.
-    Folder(const QVariantMap& dict, QList<std::shared_ptr<Drive>>& drives);
+    // The same from the parsed document, without a drive: a reading attaches the drives
+    // of all its folders at once (SetDrive with its finder), and hands the drives to the
+    // configuration only once all of it was read.
+    explicit Folder(const QJsonObject& object);
     // Reads a folder in the form GetDict writes it, as the edit dialog hands it back. No
     // drive is attached: once the daemon takes the change the configuration is read anew.
     static std::shared_ptr<Folder> MakeFolderFromDictionary(const QVariantMap& dict);
@@ -47,8 +56,9 @@ public:
     // path that names nothing leaves the drive as it was; a path text that cannot name a
     // file goes to the trace log.
     void SetDrive(const QString& path);
-    // The same among the given drives.
-    void SetDrive(const QString& path, QList<std::shared_ptr<Drive>>& drives);
+    // The same among the given drives, the path resolved through the finder.
+    void SetDrive(const QString& path, QList<std::shared_ptr<Drive>>& drives,
+                  Platform::MountPointFinder& mountPoints);
 
     // The marks of a synchronised folder on disk. None of them changes the record, logs or
     // reports anything, and none writes through a symbolic link. A "Desktop.ini" without
@@ -118,8 +128,8 @@ public:
 
 private:
     // attachDrive, when given, is called once the path is read, unless it is empty.
-    void read(const QVariantMap& dict, const std::function<void()>& attachDrive);
-    void attachDriveOf(const Platform::Volume& volume, QList<std::shared_ptr<Drive>>& drives);
+    void read(DictReader reader, const std::function<void()>& attachDrive);
+    void attachDrive(const QString& rootPath, QList<std::shared_ptr<Drive>>& drives);
     const MinDiskFree& requireMinDiskFree() const;
     const FolderVersioning& requireVersioning() const;
 };

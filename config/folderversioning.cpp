@@ -10,20 +10,24 @@ namespace Corvel {
 namespace {
 
 struct Parameter {
-    const char* key;
+    QString key;
     QString FolderVersioningParams::*field;
-    const char* fallback;
+    QString fallback;
     const char* type;  // the versioning type that uses it
 };
 
 // In the order in which they are read, written and shown.
 const std::array<Parameter, 6> kParameters{{
-    {"cleanoutDays", &FolderVersioningParams::cleanoutDays, "1", "trashcan"},
-    {"keep", &FolderVersioningParams::keep, "5", "simple"},
-    {"cleanInterval", &FolderVersioningParams::cleanInterval, "3600", "staggered"},
-    {"maxAge", &FolderVersioningParams::maxAge, "31536000", "staggered"},
-    {"versionsPath", &FolderVersioningParams::versionsPath, "", "staggered"},
-    {"command", &FolderVersioningParams::command, "", "external"},
+    {QStringLiteral("cleanoutDays"), &FolderVersioningParams::cleanoutDays, QStringLiteral("1"),
+     "trashcan"},
+    {QStringLiteral("keep"), &FolderVersioningParams::keep, QStringLiteral("5"), "simple"},
+    {QStringLiteral("cleanInterval"), &FolderVersioningParams::cleanInterval,
+     QStringLiteral("3600"), "staggered"},
+    {QStringLiteral("maxAge"), &FolderVersioningParams::maxAge, QStringLiteral("31536000"),
+     "staggered"},
+    {QStringLiteral("versionsPath"), &FolderVersioningParams::versionsPath, QStringLiteral(""),
+     "staggered"},
+    {QStringLiteral("command"), &FolderVersioningParams::command, QStringLiteral(""), "external"},
 }};
 
 bool usedBy(const Parameter& parameter, const QString& type) {
@@ -32,24 +36,24 @@ bool usedBy(const Parameter& parameter, const QString& type) {
 
 }  // namespace
 
-FolderVersioningParams::FolderVersioningParams(const QVariantMap& params) {
-    DictReader reader(params);
+FolderVersioningParams::FolderVersioningParams(const QVariantMap& params)
+    : FolderVersioningParams(DictReader(params)) {}
+
+FolderVersioningParams::FolderVersioningParams(DictReader reader) {
     for (const Parameter& parameter : kParameters) {
-        const QString key = QLatin1String(parameter.key);
-        if (reader.Has(key)) {
-            keysRead.insert(key);
+        if (reader.Has(parameter.key)) {
+            keysRead.insert(parameter.key);
         }
-        this->*parameter.field = reader.TextOrNumber(key, QString::fromLatin1(parameter.fallback));
+        this->*parameter.field = reader.TextOrNumber(parameter.key, parameter.fallback);
     }
     unknownKeys = reader.Unread();
 }
 
 void FolderVersioningParams::Update(const QVariantMap& params) {
     for (const Parameter& parameter : kParameters) {
-        const QString key = QLatin1String(parameter.key);
-        const auto it = params.constFind(key);
+        const auto it = params.constFind(parameter.key);
         if (it != params.constEnd()) {
-            this->*parameter.field = Json::ReadTextOrNumber(it.value(), key);
+            this->*parameter.field = Json::ReadTextOrNumber(it.value(), parameter.key);
         }
     }
 }
@@ -57,9 +61,8 @@ void FolderVersioningParams::Update(const QVariantMap& params) {
 QVariantMap FolderVersioningParams::GetDict(const QString& type) const {
     QVariantMap dict = unknownKeys;
     for (const Parameter& parameter : kParameters) {
-        const QString key = QLatin1String(parameter.key);
-        if (keysRead.contains(key) || usedBy(parameter, type)) {
-            dict.insert(key, this->*parameter.field);
+        if (keysRead.contains(parameter.key) || usedBy(parameter, type)) {
+            dict.insert(parameter.key, this->*parameter.field);
         }
     }
     return dict;
@@ -80,8 +83,7 @@ QString FolderVersioning::GetText() const {
     QString text;
     for (const Parameter& parameter : kParameters) {
         if (usedBy(parameter, type)) {
-            text += u'\t' + QLatin1String(parameter.key) + QStringLiteral(": \t") +
-                    params.*parameter.field + CR();
+            text += u'\t' + parameter.key + QStringLiteral(": \t") + params.*parameter.field + CR();
         }
     }
     return text;

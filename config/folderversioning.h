@@ -7,6 +7,8 @@
 
 namespace Corvel {
 
+class DictReader;
+
 // The parameters of a folder's file versioning, as texts the way the daemon keeps them.
 // One record holds all six, whatever the type. What is written is what the daemon sent,
 // and the parameters of the type: a daemon keeps parameters that its type does not use,
@@ -17,6 +19,7 @@ public:
     FolderVersioningParams() = default;
     // Each parameter from its key, or its default where the key is missing.
     explicit FolderVersioningParams(const QVariantMap& params);
+    explicit FolderVersioningParams(DictReader reader);
 
     // The parameters the document held, and those the type uses ("trashcan", "simple",
     // "staggered", "external", in any letter case), each as its text; keys the record

@@ -10,6 +10,15 @@ namespace Corvel {
 
 Gui::Gui(const QVariantMap& dict) {
     DictReader reader(dict);
+    read(reader);
+}
+
+Gui::Gui(const QJsonObject& object) {
+    DictReader reader(object);
+    read(reader);
+}
+
+void Gui::read(DictReader& reader) {
     enabled = reader.Boolean(QStringLiteral("enabled"), false);
     address = reader.Text(QStringLiteral("address"), QStringLiteral("127.0.0.1:8384"));
     user = reader.Text(QStringLiteral("user"));

@@ -5,7 +5,11 @@
 
 #include "core/secrets.h"
 
+class QJsonObject;
+
 namespace Corvel {
+
+class DictReader;
 
 // The "gui" section of the daemon's configuration: the daemon's own web interface and
 // REST listener. The password and the API key are registered as secrets when read, for as
@@ -16,6 +20,8 @@ public:
     // Reads the section; a value of the wrong kind throws. A section without "apiKey" gets
     // a new key.
     explicit Gui(const QVariantMap& dict);
+    // The same from the parsed document.
+    explicit Gui(const QJsonObject& object);
 
     // The section for the daemon: the ten keys, unknown keys included.
     QVariantMap GetDict() const;
@@ -37,6 +43,8 @@ public:
     QVariantMap unknownKeys;
 
 private:
+    void read(DictReader& reader);
+
     HeldSecret mPasswordSecret;
     HeldSecret mApiKeySecret;
 };

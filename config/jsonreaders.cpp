@@ -17,6 +17,10 @@ namespace {
         QStringLiteral("The value of \"%1\" is not %2").arg(key, QLatin1String(expected)));
 }
 
+[[noreturn]] void nullObject(const QString& key) {
+    throw NilObjectException(QStringLiteral("The value of \"%1\" is null").arg(key));
+}
+
 qint64 fromDouble(double number, const QString& key) {
     // 2^63 is exact in a double; anything at or beyond it does not fit.
     constexpr double kLimit = 9223372036854775808.0;
@@ -140,12 +144,37 @@ QVariantList ReadArray(const QVariant& value, const QString& key) {
 
 QVariantMap ReadObject(const QVariant& value, const QString& key) {
     if (IsNull(value)) {
-        throw NilObjectException(QStringLiteral("The value of \"%1\" is null").arg(key));
+        nullObject(key);
     }
     if (value.typeId() != QMetaType::QVariantMap) {
         wrongKind(key, "an object");
     }
     return value.toMap();
+}
+
+bool IsNull(const QJsonValue& value) {
+    // toVariant gives null a null pointer and undefined no value.
+    return value.isNull() || value.isUndefined();
+}
+
+QJsonArray ReadArray(const QJsonValue& value, const QString& key) {
+    if (IsNull(value)) {
+        return {};
+    }
+    if (!value.isArray()) {
+        wrongKind(key, "an array");
+    }
+    return value.toArray();
+}
+
+QJsonObject ReadObject(const QJsonValue& value, const QString& key) {
+    if (IsNull(value)) {
+        nullObject(key);
+    }
+    if (!value.isObject()) {
+        wrongKind(key, "an object");
+    }
+    return value.toObject();
 }
 
 namespace {
@@ -198,61 +227,116 @@ QVariantList ToArray(const QStringList& texts) {
 
 }  // namespace Json
 
-const QVariant* DictReader::find(const QString& key) {
+DictReader::DictReader(const QJsonObject& object) : mReadsObject(true) {
+    mEntries.reserve(object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        mEntries.append(Entry{it.key(), it.value(), false});
+    }
+}
+
+std::optional<QVariant> DictReader::find(const QString& key) {
+    if (mReadsObject) {
+        const std::optional<QJsonValue> value = findInObject(key);
+        return value ? std::optional<QVariant>(value->toVariant()) : std::nullopt;
+    }
     mAsked.insert(key);
     const auto it = mDict.constFind(key);
-    return it == mDict.constEnd() ? nullptr : &it.value();
+    return it == mDict.constEnd() ? std::nullopt : std::optional<QVariant>(it.value());
+}
+
+std::optional<QJsonValue> DictReader::findInObject(const QString& key) {
+    for (Entry& entry : mEntries) {
+        if (entry.key == key) {
+            entry.asked = true;
+            return entry.value;
+        }
+    }
+    return std::nullopt;
 }
 
 bool DictReader::Has(const QString& key) {
-    return find(key) != nullptr;
+    return find(key).has_value();
 }
 
 QString DictReader::Text(const QString& key, const QString& fallback) {
-    const QVariant* value = find(key);
+    const std::optional<QVariant> value = find(key);
     return value ? Json::ReadText(*value, key) : fallback;
 }
 
 QString DictReader::TextOrNumber(const QString& key, const QString& fallback) {
-    const QVariant* value = find(key);
+    const std::optional<QVariant> value = find(key);
     return value ? Json::ReadTextOrNumber(*value, key) : fallback;
 }
 
 qint64 DictReader::Integer(const QString& key, qint64 fallback) {
-    const QVariant* value = find(key);
+    const std::optional<QVariant> value = find(key);
     return value ? Json::ReadInteger(*value, key) : fallback;
 }
 
 double DictReader::Number(const QString& key, double fallback) {
-    const QVariant* value = find(key);
+    const std::optional<QVariant> value = find(key);
     return value ? Json::ReadNumber(*value, key) : fallback;
 }
 
 bool DictReader::Boolean(const QString& key, bool fallback) {
-    const QVariant* value = find(key);
+    const std::optional<QVariant> value = find(key);
     return value ? Json::ReadBoolean(*value, key) : fallback;
 }
 
 QStringList DictReader::TextList(const QString& key, const QStringList& fallback) {
-    const QVariant* value = find(key);
+    const std::optional<QVariant> value = find(key);
     return value ? Json::ReadTextList(*value, key) : fallback;
 }
 
 QVariantList DictReader::Array(const QString& key) {
-    const QVariant* value = find(key);
+    const std::optional<QVariant> value = find(key);
     return value ? Json::ReadArray(*value, key) : QVariantList();
 }
 
-std::optional<QVariantMap> DictReader::Object(const QString& key) {
-    const QVariant* value = find(key);
-    if (!value) {
+QList<DictReader> DictReader::Objects(const QString& key) {
+    QList<DictReader> readers;
+    if (mReadsObject) {
+        if (const std::optional<QJsonValue> value = findInObject(key)) {
+            const QJsonArray array = Json::ReadArray(*value, key);
+            readers.reserve(array.size());
+            for (const QJsonValue& element : array) {
+                readers.append(DictReader(Json::ReadObject(element, key)));
+            }
+        }
+        return readers;
+    }
+    const QVariantList array = Array(key);
+    readers.reserve(array.size());
+    for (const QVariant& element : array) {
+        readers.append(DictReader(Json::ReadObject(element, key)));
+    }
+    return readers;
+}
+
+std::optional<DictReader> DictReader::Object(const QString& key) {
+    if (mReadsObject) {
+        if (const std::optional<QJsonValue> value = findInObject(key)) {
+            return DictReader(Json::ReadObject(*value, key));
+        }
         return std::nullopt;
     }
-    return Json::ReadObject(*value, key);
+    if (const std::optional<QVariant> value = find(key)) {
+        return DictReader(Json::ReadObject(*value, key));
+    }
+    return std::nullopt;
 }
 
 QVariantMap DictReader::Unread() const {
     QVariantMap unread;
+    if (mReadsObject) {
+        for (const Entry& entry : mEntries) {
+            if (!entry.asked) {
+                // In key order: each goes at the end.
+                unread.insert(unread.cend(), entry.key, entry.value.toVariant());
+            }
+        }
+        return unread;
+    }
     for (auto it = mDict.constBegin(); it != mDict.constEnd(); ++it) {
         if (!mAsked.contains(it.key())) {
             unread.insert(it.key(), it.value());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariantMap>
 #include <optional>
 
@@ -28,6 +31,12 @@ QStringList ReadTextList(const QVariant& value, const QString& key);
 QVariantList ReadArray(const QVariant& value, const QString& key);
 QVariantMap ReadObject(const QVariant& value, const QString& key);
 
+// The same for the parsed document, read in place: a value of the document reads as its
+// QVariant (QJsonValue::toVariant) would.
+bool IsNull(const QJsonValue& value);
+QJsonArray ReadArray(const QJsonValue& value, const QString& key);
+QJsonObject ReadObject(const QJsonValue& value, const QString& key);
+
 // A list of texts in the form the JSON writer turns into an array of strings.
 QVariantList ToArray(const QStringList& texts);
 
@@ -41,9 +50,14 @@ QJsonObject ToJsonObject(const QVariantMap& dict);
 // Reads one object of the configuration key by key, with a fallback for each missing key,
 // and remembers which keys it was asked for: the others are the keys this client does not
 // know, which a record keeps and writes back so that a post never drops them.
+//
+// It reads a dictionary, or an object of the parsed document in place: a reading of the
+// daemon's whole document would otherwise first copy every value into a dictionary. Both
+// read the same values the same way.
 class DictReader {
 public:
     explicit DictReader(const QVariantMap& dict) : mDict(dict) {}
+    explicit DictReader(const QJsonObject& object);
 
     bool Has(const QString& key);
     QString Text(const QString& key, const QString& fallback = {});
@@ -53,17 +67,35 @@ public:
     bool Boolean(const QString& key, bool fallback);
     QStringList TextList(const QString& key, const QStringList& fallback = {});
     QVariantList Array(const QString& key);
-    // nullopt when the key is missing.
-    std::optional<QVariantMap> Object(const QString& key);
+    // A reader for each object of the array under the key; none for a missing key or null.
+    QList<DictReader> Objects(const QString& key);
+    // A reader of the object under the key; nullopt when the key is missing.
+    std::optional<DictReader> Object(const QString& key);
 
     // The keys nobody asked for, with their values as they came.
     QVariantMap Unread() const;
 
 private:
-    const QVariant* find(const QString& key);
+    // The value as a QVariant, marking the key as asked for.
+    std::optional<QVariant> find(const QString& key);
+    // The document's own value; only for an object of the document.
+    std::optional<QJsonValue> findInObject(const QString& key);
 
-    const QVariantMap mDict;  // implicitly shared: a copy is cheap and never dangles
+    // One of an object's keys and its value; looked up here, as a QJsonObject lookup costs
+    // many times more than the comparison of a few texts.
+    struct Entry {
+        QString key;
+        QJsonValue value;
+        bool asked = false;
+    };
+
+    // Implicitly shared: a copy is cheap and never dangles.
+    QVariantMap mDict;
+    // The keys of a dictionary that were asked for.
     QSet<QString> mAsked;
+    // An object's entries; its keys are unique.
+    bool mReadsObject = false;
+    QVarLengthArray<Entry, 32> mEntries;
 };
 
 }  // namespace Corvel

@@ -22,7 +22,10 @@ std::optional<qint64> wholeAmount(double value) {
 }  // namespace
 
 void MinDiskFree::Read(const QVariantMap& object) {
-    DictReader reader(object);
+    Read(DictReader(object));
+}
+
+void MinDiskFree::Read(DictReader reader) {
     unit = reader.Text(QStringLiteral("unit"), unit);
     value = reader.Number(QStringLiteral("value"), value);
     unknownKeys = reader.Unread();

@@ -5,6 +5,8 @@
 
 namespace Corvel {
 
+class DictReader;
+
 // How much space the daemon keeps free on a disk: an amount in a unit, "%" of the volume
 // or "kB"/"KB", "MB", "GB", "TB" in powers of 1000. The unit is kept as the daemon spells it,
 // and the amount as the daemon wrote it: a daemon may give a fraction ("value": 2.5), and a
@@ -16,6 +18,7 @@ public:
     // Takes "unit" and "value" from a daemon object where it has them; keys it does not
     // know are kept for GetDict.
     void Read(const QVariantMap& object);
+    void Read(DictReader reader);
 
     // A whole amount is written as an integer, a fraction as it is.
     QVariantMap GetDict() const;

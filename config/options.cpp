@@ -133,6 +133,15 @@ QString Options::DefaultReleasesURL() {
 
 Options::Options(const QVariantMap& dict) {
     DictReader reader(dict);
+    read(reader);
+}
+
+Options::Options(const QJsonObject& object) {
+    DictReader reader(object);
+    read(reader);
+}
+
+void Options::read(DictReader& reader) {
     for (const OptionKey& option : kOptionKeys) {
         const QString key = QLatin1String(option.key);
         std::visit(
@@ -155,8 +164,8 @@ Options::Options(const QVariantMap& dict) {
                     }
                 },
                 [&](MinimumOption) {
-                    if (const auto object = reader.Object(key)) {
-                        minHomeDiskFree.Read(*object);
+                    if (auto object = reader.Object(key)) {
+                        minHomeDiskFree.Read(std::move(*object));
                     }
                 },
             },

@@ -6,7 +6,11 @@
 
 #include "config/mindiskfree.h"
 
+class QJsonObject;
+
 namespace Corvel {
+
+class DictReader;
 
 // The "options" section of the daemon's configuration: its global settings. The names
 // are the daemon's; endings give units (S seconds, M or Minutes minutes, H hours, Ms
@@ -16,6 +20,8 @@ public:
     // Reads the section; a value of the wrong kind throws. The relay servers join the
     // listen addresses, each once, and are written back among them.
     explicit Options(const QVariantMap& dict);
+    // The same from the parsed document.
+    explicit Options(const QJsonObject& object);
 
     // The section for the daemon: 46 keys, unknown keys included, no "relayServers".
     QVariantMap GetDict() const;
@@ -74,6 +80,9 @@ public:
     static QString DefaultAnnounceServer();
     static QString DefaultUsageReportURL();
     static QString DefaultReleasesURL();
+
+private:
+    void read(DictReader& reader);
 };
 
 }  // namespace Corvel

@@ -38,6 +38,20 @@ QVariantMap readAndWrite(const QString& section, const QVariantMap& object) {
     return Options(object).GetDict();
 }
 
+// The same, from the parsed document, as a reading of the configuration reads it.
+QVariantMap readFromDocumentAndWrite(const QString& section, const QJsonObject& object) {
+    if (section == u"folders") {
+        return Folder(object).GetDict();
+    }
+    if (section == u"devices") {
+        return Device(object).GetDict();
+    }
+    if (section == u"gui") {
+        return Gui(object).GetDict();
+    }
+    return Options(object).GetDict();
+}
+
 QVariantMap withoutApiKey(QVariantMap gui) {
     const QString key = gui.take(QStringLiteral("apiKey")).toString();
     if (!QRegularExpression(QStringLiteral("^[A-Za-z0-9]{32}$")).match(key).hasMatch()) {
@@ -54,6 +68,7 @@ class RecordsTest : public QObject {
 
 private:
     QVariantMap mFixture;
+    QJsonObject mFixtureDocument;
     QVariantMap mDefaults;
     std::unique_ptr<Configuration> mConfig;
 
@@ -61,7 +76,9 @@ private slots:
     void initTestCase() {
         QFile fixture(QFINDTESTDATA("data/full_config.json"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
-        mFixture = parse(fixture.readAll());
+        const QByteArray fixtureText = fixture.readAll();
+        mFixture = parse(fixtureText);
+        mFixtureDocument = QJsonDocument::fromJson(fixtureText).object();
         QFile defaults(QFINDTESTDATA("data/empty_section_defaults.json"));
         QVERIFY(defaults.open(QIODevice::ReadOnly));
         mDefaults = parse(defaults.readAll());
@@ -111,6 +128,13 @@ private slots:
         // What was posted comes back at the next read: it must read to the same thing.
         difference = firstDifference(readAndWrite(section, written), written);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+        // A reading of the configuration reads the parsed document in place, to the same.
+        const QJsonValue document = mFixtureDocument.value(section);
+        const QJsonObject object =
+            index < 0 ? document.toObject() : document.toArray().at(index).toObject();
+        difference = firstDifference(readFromDocumentAndWrite(section, object), written);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // The gui's new key is checked apart, as it differs every time.
@@ -128,11 +152,16 @@ private slots:
         QFETCH(int, keys);
 
         QVariantMap written = readAndWrite(section, QVariantMap());
+        QVariantMap fromDocument = readFromDocumentAndWrite(section, QJsonObject());
         QCOMPARE(written.size(), keys);
+        QCOMPARE(fromDocument.size(), keys);
         if (section == u"gui") {
             written = withoutApiKey(written);
+            fromDocument = withoutApiKey(fromDocument);
         }
-        const QString difference = firstDifference(written, mDefaults.value(section).toMap());
+        QString difference = firstDifference(written, mDefaults.value(section).toMap());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        difference = firstDifference(fromDocument, written);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
@@ -200,11 +229,20 @@ private slots:
         QFETCH(QByteArray, object);
         QFETCH(QString, failure);
 
+        QString message;
         try {
             readAndWrite(section, parse(object));
             QFAIL("read without failure");
         } catch (const RuntimeException& error) {
             QCOMPARE(error.ClassName(), failure);
+            message = error.Message();
+        }
+        try {
+            readFromDocumentAndWrite(section, QJsonDocument::fromJson(object).object());
+            QFAIL("read from the document without failure");
+        } catch (const RuntimeException& error) {
+            QCOMPARE(error.ClassName(), failure);
+            QCOMPARE(error.Message(), message);
         }
     }
 
