@@ -10,6 +10,7 @@
 
 #include "config/configurationsync.h"
 #include "config/jsonreaders.h"
+#include "config/recordfields.h"
 #include "core/app.h"
 #include "core/appsingleton.h"
 #include "core/errordictionary.h"
@@ -293,23 +294,33 @@ void Configuration::install(Model&& model) {
 }
 
 QVariantMap Configuration::GetDict() const {
-    QVariantMap dict = mOtherSections;
-    dict.insert(kVersionKey, version);
-    dict.insert(kFoldersKey, GetFoldersDict());
-    dict.insert(kDevicesKey, GetDevicesDict());
-    if (gui) {
-        dict.insert(kGuiKey, gui->GetDict());
-    }
-    if (options) {
-        dict.insert(kOptionsKey, options->GetDict());
-    }
-    dict.insert(kIgnoredDevicesKey, GetIgnoredDevicesArray());
-    dict.insert(kIgnoredFoldersKey, GetIgnoredFoldersArray());
-    return dict;
+    DictFields fields(mOtherSections);
+    putFields(fields);
+    return fields.Take();
 }
 
 QByteArray Configuration::GetJson() const {
-    return QJsonDocument(Json::ToJsonObject(GetDict())).toJson(QJsonDocument::Compact);
+    JsonText text;
+    JsonFields fields(text, mOtherSections);
+    putFields(fields);
+    fields.Finish();
+    return text.Take();
+}
+
+template <class Fields>
+void Configuration::putFields(Fields& fields) const {
+    // In key order, which writes the JSON straight through.
+    fields.Objects(kDevicesKey, devices);
+    fields.Objects(kFoldersKey, folders);
+    if (gui) {
+        fields.Object(kGuiKey, *gui);
+    }
+    fields.TextList(kIgnoredDevicesKey, ignoredDevices);
+    fields.TextList(kIgnoredFoldersKey, ignoredFolders);
+    if (options) {
+        fields.Object(kOptionsKey, *options);
+    }
+    fields.Integer(kVersionKey, version);
 }
 
 QVariantList Configuration::GetIgnoredDevicesArray() const {

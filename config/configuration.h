@@ -218,6 +218,8 @@ private:
     static void AppendIgnoredDevices(const QJsonArray& array, Model& model);
     static void AppendIgnoredFolders(const QJsonArray& array, Model& model);
     void readDocument(const QByteArray& content, Model& model) const;
+    template <class Fields>
+    void putFields(Fields& fields) const;
     void install(Model&& model);
 
     void addFolder(std::shared_ptr<Folder> folder, bool post);

@@ -1,6 +1,7 @@
 #include "config/device.h"
 
 #include "config/jsonreaders.h"
+#include "config/recordfields.h"
 #include "config/recordtext.h"
 #include "core/extensions.h"
 
@@ -34,19 +35,28 @@ void Device::read(DictReader& reader) {
 }
 
 QVariantMap Device::GetDict() const {
-    QVariantMap dict = unknownKeys;
-    dict.insert(QStringLiteral("deviceID"), deviceID);
-    dict.insert(QStringLiteral("name"), name);
-    dict.insert(QStringLiteral("addresses"), Json::ToArray(addresses));
-    dict.insert(QStringLiteral("compression"), compression);
-    dict.insert(QStringLiteral("certName"), certName);
-    dict.insert(QStringLiteral("introducer"), introducer);
-    dict.insert(QStringLiteral("skipIntroductionRemovals"), skipIntroductionRemovals);
-    dict.insert(QStringLiteral("introducedBy"), introducedBy);
-    dict.insert(QStringLiteral("paused"), paused);
-    dict.insert(QStringLiteral("allowedNetworks"), Json::ToArray(allowedNetworks));
-    return dict;
+    DictFields fields(unknownKeys);
+    PutFields(fields);
+    return fields.Take();
 }
+
+template <class Fields>
+void Device::PutFields(Fields& fields) const {
+    // In key order, which writes the JSON of a post straight through.
+    fields.TextList(QStringLiteral("addresses"), addresses);
+    fields.TextList(QStringLiteral("allowedNetworks"), allowedNetworks);
+    fields.Text(QStringLiteral("certName"), certName);
+    fields.Text(QStringLiteral("compression"), compression);
+    fields.Text(QStringLiteral("deviceID"), deviceID);
+    fields.Text(QStringLiteral("introducedBy"), introducedBy);
+    fields.Boolean(QStringLiteral("introducer"), introducer);
+    fields.Text(QStringLiteral("name"), name);
+    fields.Boolean(QStringLiteral("paused"), paused);
+    fields.Boolean(QStringLiteral("skipIntroductionRemovals"), skipIntroductionRemovals);
+}
+
+template void Device::PutFields(DictFields&) const;
+template void Device::PutFields(JsonFields&) const;
 
 QString Device::GetText() const {
     const auto indented = [](const QStringList& entries) {

@@ -22,6 +22,9 @@ public:
 
     // The device object for the daemon: every key read, unknown keys included.
     QVariantMap GetDict() const;
+    // See recordfields.h.
+    template <class Fields>
+    void PutFields(Fields& fields) const;
     // The settings for people to read, one per line, ending with an empty line.
     QString GetText() const;
 

@@ -2,6 +2,7 @@
 
 #include "config/configuration.h"
 #include "config/jsonreaders.h"
+#include "config/recordfields.h"
 #include "config/recordtext.h"
 #include "core/app.h"
 #include "core/exceptions.h"
@@ -112,37 +113,42 @@ const FolderVersioning& Folder::requireVersioning() const {
 }
 
 QVariantMap Folder::GetDict() const {
-    QVariantList shares;
-    for (const FolderDevice& device : devices) {
-        shares << device.GetDict();
-    }
-    QVariantMap dict = unknownKeys;
-    dict.insert(QStringLiteral("id"), id);
-    dict.insert(QStringLiteral("label"), label);
-    dict.insert(QStringLiteral("filesystemType"), filesystemType);
-    dict.insert(QStringLiteral("path"), path);
-    dict.insert(QStringLiteral("type"), type);
-    dict.insert(QStringLiteral("devices"), shares);
-    dict.insert(QStringLiteral("rescanIntervalS"), rescanIntervalS);
-    dict.insert(QStringLiteral("ignorePerms"), ignorePerms);
-    dict.insert(QStringLiteral("autoNormalize"), autoNormalize);
-    dict.insert(QStringLiteral("minDiskFree"), requireMinDiskFree().GetDict());
-    dict.insert(QStringLiteral("versioning"), requireVersioning().GetDict());
-    dict.insert(QStringLiteral("copiers"), copiers);
-    dict.insert(QStringLiteral("pullers"), pullers);
-    dict.insert(QStringLiteral("hashers"), hashers);
-    dict.insert(QStringLiteral("order"), order);
-    dict.insert(QStringLiteral("ignoreDelete"), ignoreDelete);
-    dict.insert(QStringLiteral("scanProgressIntervalS"), scanProgressIntervalS);
-    dict.insert(QStringLiteral("pullerSleepS"), pullerSleepS);
-    dict.insert(QStringLiteral("pullerPauseS"), pullerPauseS);
-    dict.insert(QStringLiteral("maxConflicts"), maxConflicts);
-    dict.insert(QStringLiteral("disableSparseFiles"), disableSparseFiles);
-    dict.insert(QStringLiteral("disableTempIndexes"), disableTempIndexes);
-    dict.insert(QStringLiteral("paused"), paused);
-    dict.insert(QStringLiteral("weakHashThresholdPct"), weakHashThresholdPct);
-    return dict;
+    DictFields fields(unknownKeys);
+    PutFields(fields);
+    return fields.Take();
 }
+
+template <class Fields>
+void Folder::PutFields(Fields& fields) const {
+    // In key order, which writes the JSON of a post straight through.
+    fields.Boolean(QStringLiteral("autoNormalize"), autoNormalize);
+    fields.Integer(QStringLiteral("copiers"), copiers);
+    fields.Objects(QStringLiteral("devices"), devices);
+    fields.Boolean(QStringLiteral("disableSparseFiles"), disableSparseFiles);
+    fields.Boolean(QStringLiteral("disableTempIndexes"), disableTempIndexes);
+    fields.Text(QStringLiteral("filesystemType"), filesystemType);
+    fields.Integer(QStringLiteral("hashers"), hashers);
+    fields.Text(QStringLiteral("id"), id);
+    fields.Boolean(QStringLiteral("ignoreDelete"), ignoreDelete);
+    fields.Boolean(QStringLiteral("ignorePerms"), ignorePerms);
+    fields.Text(QStringLiteral("label"), label);
+    fields.Integer(QStringLiteral("maxConflicts"), maxConflicts);
+    fields.Object(QStringLiteral("minDiskFree"), requireMinDiskFree());
+    fields.Text(QStringLiteral("order"), order);
+    fields.Text(QStringLiteral("path"), path);
+    fields.Boolean(QStringLiteral("paused"), paused);
+    fields.Integer(QStringLiteral("pullerPauseS"), pullerPauseS);
+    fields.Integer(QStringLiteral("pullerSleepS"), pullerSleepS);
+    fields.Integer(QStringLiteral("pullers"), pullers);
+    fields.Integer(QStringLiteral("rescanIntervalS"), rescanIntervalS);
+    fields.Integer(QStringLiteral("scanProgressIntervalS"), scanProgressIntervalS);
+    fields.Text(QStringLiteral("type"), type);
+    fields.Object(QStringLiteral("versioning"), requireVersioning());
+    fields.Integer(QStringLiteral("weakHashThresholdPct"), weakHashThresholdPct);
+}
+
+template void Folder::PutFields(DictFields&) const;
+template void Folder::PutFields(JsonFields&) const;
 
 QString Folder::GetText() const {
     const MinDiskFree& minimum = requireMinDiskFree();

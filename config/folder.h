@@ -43,6 +43,9 @@ public:
 
     // The folder object for the daemon: every key read, unknown keys included.
     QVariantMap GetDict() const;
+    // See recordfields.h.
+    template <class Fields>
+    void PutFields(Fields& fields) const;
     // The settings for people to read, one per line.
     QString GetText() const;
 

@@ -12,6 +12,9 @@ public:
         : deviceID(std::move(deviceID)), introducedBy(std::move(introducedBy)) {}
 
     QVariantMap GetDict() const;
+    // See recordfields.h.
+    template <class Fields>
+    void PutFields(Fields& fields) const;
 
     QString deviceID;
     // The device that introduced the share; empty when it was made on this machine.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "config/jsonreaders.h"
+#include "config/recordfields.h"
 #include "core/extensions.h"
 
 namespace Corvel {
@@ -59,13 +60,18 @@ void FolderVersioningParams::Update(const QVariantMap& params) {
 }
 
 QVariantMap FolderVersioningParams::GetDict(const QString& type) const {
-    QVariantMap dict = unknownKeys;
+    DictFields fields(unknownKeys);
+    PutFields(fields, type);
+    return fields.Take();
+}
+
+template <class Fields>
+void FolderVersioningParams::PutFields(Fields& fields, const QString& type) const {
     for (const Parameter& parameter : kParameters) {
         if (keysRead.contains(parameter.key) || usedBy(parameter, type)) {
-            dict.insert(parameter.key, this->*parameter.field);
+            fields.Text(parameter.key, this->*parameter.field);
         }
     }
-    return dict;
 }
 
 FolderVersioning::FolderVersioning(QString type, const std::optional<QVariantMap>& params)
@@ -73,11 +79,20 @@ FolderVersioning::FolderVersioning(QString type, const std::optional<QVariantMap
       type(std::move(type)) {}
 
 QVariantMap FolderVersioning::GetDict() const {
-    QVariantMap dict = unknownKeys;
-    dict.insert(QStringLiteral("type"), type);
-    dict.insert(QStringLiteral("params"), params.GetDict(type));
-    return dict;
+    DictFields fields(unknownKeys);
+    PutFields(fields);
+    return fields.Take();
 }
+
+template <class Fields>
+void FolderVersioning::PutFields(Fields& fields) const {
+    fields.Object(QStringLiteral("params"), params.unknownKeys,
+                  [this](Fields& nested) { params.PutFields(nested, type); });
+    fields.Text(QStringLiteral("type"), type);
+}
+
+template void FolderVersioning::PutFields(DictFields&) const;
+template void FolderVersioning::PutFields(JsonFields&) const;
 
 QString FolderVersioning::GetText() const {
     QString text;

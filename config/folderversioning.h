@@ -25,6 +25,9 @@ public:
     // "staggered", "external", in any letter case), each as its text; keys the record
     // does not know as they came.
     QVariantMap GetDict(const QString& type) const;
+    // See recordfields.h.
+    template <class Fields>
+    void PutFields(Fields& fields, const QString& type) const;
 
     // Takes the parameters whose keys the dictionary has and leaves the others.
     void Update(const QVariantMap& params);
@@ -47,6 +50,8 @@ public:
                               const std::optional<QVariantMap>& params = std::nullopt);
 
     QVariantMap GetDict() const;
+    template <class Fields>
+    void PutFields(Fields& fields) const;
     // One indented line per parameter of the type, each with its line end.
     QString GetText() const;
     void SetParams(const QVariantMap& params);

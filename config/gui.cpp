@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "config/jsonreaders.h"
+#include "config/recordfields.h"
 #include "config/recordtext.h"
 #include "core/extensions.h"
 
@@ -36,19 +37,27 @@ void Gui::read(DictReader& reader) {
 }
 
 QVariantMap Gui::GetDict() const {
-    QVariantMap dict = unknownKeys;
-    dict.insert(QStringLiteral("enabled"), enabled);
-    dict.insert(QStringLiteral("address"), address);
-    dict.insert(QStringLiteral("user"), user);
-    dict.insert(QStringLiteral("password"), password);
-    dict.insert(QStringLiteral("useTLS"), useTLS);
-    dict.insert(QStringLiteral("apiKey"), apiKey);
-    dict.insert(QStringLiteral("insecureAdminAccess"), insecureAdminAccess);
-    dict.insert(QStringLiteral("theme"), theme);
-    dict.insert(QStringLiteral("debugging"), debugging);
-    dict.insert(QStringLiteral("insecureSkipHostcheck"), insecureSkipHostcheck);
-    return dict;
+    DictFields fields(unknownKeys);
+    PutFields(fields);
+    return fields.Take();
 }
+
+template <class Fields>
+void Gui::PutFields(Fields& fields) const {
+    fields.Text(QStringLiteral("address"), address);
+    fields.Text(QStringLiteral("apiKey"), apiKey);
+    fields.Boolean(QStringLiteral("debugging"), debugging);
+    fields.Boolean(QStringLiteral("enabled"), enabled);
+    fields.Boolean(QStringLiteral("insecureAdminAccess"), insecureAdminAccess);
+    fields.Boolean(QStringLiteral("insecureSkipHostcheck"), insecureSkipHostcheck);
+    fields.Text(QStringLiteral("password"), password);
+    fields.Text(QStringLiteral("theme"), theme);
+    fields.Boolean(QStringLiteral("useTLS"), useTLS);
+    fields.Text(QStringLiteral("user"), user);
+}
+
+template void Gui::PutFields(DictFields&) const;
+template void Gui::PutFields(JsonFields&) const;
 
 QString Gui::GetText() const {
     const QStringList lines{

@@ -25,6 +25,9 @@ public:
 
     // The section for the daemon: the ten keys, unknown keys included.
     QVariantMap GetDict() const;
+    // See recordfields.h.
+    template <class Fields>
+    void PutFields(Fields& fields) const;
     QString GetText() const;
 
     // 32 characters drawn uniformly from A-Z, a-z and 0-9 by the system's secure generator.

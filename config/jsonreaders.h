@@ -41,8 +41,7 @@ QJsonObject ReadObject(const QJsonValue& value, const QString& key);
 QVariantList ToArray(const QStringList& texts);
 
 // The JSON object of a dictionary built from the records: the same result as
-// QJsonObject::fromVariantMap for the kinds the records hold, at a fraction of its cost,
-// which a configuration of thousands of folders pays at every post.
+// QJsonObject::fromVariantMap for the kinds the records hold, at a fraction of its cost.
 QJsonObject ToJsonObject(const QVariantMap& dict);
 
 }  // namespace Json

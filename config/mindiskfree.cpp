@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "config/jsonreaders.h"
+#include "config/recordfields.h"
 
 namespace Corvel {
 
@@ -32,15 +33,23 @@ void MinDiskFree::Read(DictReader reader) {
 }
 
 QVariantMap MinDiskFree::GetDict() const {
-    QVariantMap dict = unknownKeys;
-    dict.insert(QStringLiteral("unit"), unit);
-    if (const std::optional<qint64> whole = wholeAmount(value)) {
-        dict.insert(QStringLiteral("value"), *whole);
-    } else {
-        dict.insert(QStringLiteral("value"), value);
-    }
-    return dict;
+    DictFields fields(unknownKeys);
+    PutFields(fields);
+    return fields.Take();
 }
+
+template <class Fields>
+void MinDiskFree::PutFields(Fields& fields) const {
+    fields.Text(QStringLiteral("unit"), unit);
+    if (const std::optional<qint64> whole = wholeAmount(value)) {
+        fields.Integer(QStringLiteral("value"), *whole);
+    } else {
+        fields.Number(QStringLiteral("value"), value);
+    }
+}
+
+template void MinDiskFree::PutFields(DictFields&) const;
+template void MinDiskFree::PutFields(JsonFields&) const;
 
 QString MinDiskFree::ValueText() const {
     if (const std::optional<qint64> whole = wholeAmount(value)) {

@@ -22,6 +22,9 @@ public:
 
     // A whole amount is written as an integer, a fraction as it is.
     QVariantMap GetDict() const;
+    // See recordfields.h.
+    template <class Fields>
+    void PutFields(Fields& fields) const;
     // The amount for people to read: "500", "2.5".
     QString ValueText() const;
 

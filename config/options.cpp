@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "config/jsonreaders.h"
+#include "config/recordfields.h"
 #include "config/recordtext.h"
 #include "core/extensions.h"
 
@@ -175,22 +176,29 @@ void Options::read(DictReader& reader) {
 }
 
 QVariantMap Options::GetDict() const {
-    QVariantMap dict = unknownKeys;
+    DictFields fields(unknownKeys);
+    PutFields(fields);
+    return fields.Take();
+}
+
+template <class Fields>
+void Options::PutFields(Fields& fields) const {
     for (const OptionKey& option : kOptionKeys) {
         const QString key = QLatin1String(option.key);
-        std::visit(
-            Overloaded{
-                [&](const IntegerOption& o) { dict.insert(key, this->*o.field); },
-                [&](const BooleanOption& o) { dict.insert(key, this->*o.field); },
-                [&](const TextOption& o) { dict.insert(key, this->*o.field); },
-                [&](const ListOption& o) { dict.insert(key, Json::ToArray(this->*o.field)); },
-                [&](RelayServersOption) {},
-                [&](MinimumOption) { dict.insert(key, minHomeDiskFree.GetDict()); },
-            },
-            option.kind);
+        std::visit(Overloaded{
+                       [&](const IntegerOption& o) { fields.Integer(key, this->*o.field); },
+                       [&](const BooleanOption& o) { fields.Boolean(key, this->*o.field); },
+                       [&](const TextOption& o) { fields.Text(key, this->*o.field); },
+                       [&](const ListOption& o) { fields.TextList(key, this->*o.field); },
+                       [&](RelayServersOption) {},
+                       [&](MinimumOption) { fields.Object(key, minHomeDiskFree); },
+                   },
+                   option.kind);
     }
-    return dict;
 }
+
+template void Options::PutFields(DictFields&) const;
+template void Options::PutFields(JsonFields&) const;
 
 QString Options::GetText() const {
     const QString end = CR();

@@ -25,6 +25,9 @@ public:
 
     // The section for the daemon: 46 keys, unknown keys included, no "relayServers".
     QVariantMap GetDict() const;
+    // See recordfields.h.
+    template <class Fields>
+    void PutFields(Fields& fields) const;
     QString GetText() const;
 
     QStringList alwaysLocalNets;

@@ -1,5 +1,6 @@
 #include <QRegularExpression>
 #include <QtTest>
+#include <limits>
 
 #include "config/configuration.h"
 #include "config/device.h"
@@ -8,6 +9,7 @@
 #include "config/gui.h"
 #include "config/jsonreaders.h"
 #include "config/options.h"
+#include "config/recordfields.h"
 #include "core/exceptions.h"
 #include "core/secrets.h"
 #include "platform/volumes.h"
@@ -50,6 +52,28 @@ QVariantMap readFromDocumentAndWrite(const QString& section, const QJsonObject& 
         return Gui(object).GetDict();
     }
     return Options(object).GetDict();
+}
+
+// A record whose fields are named in the given order, each with its place as its value.
+struct NamedFields {
+    QStringList names;
+    QVariantMap unknownKeys;
+
+    template <class Fields>
+    void PutFields(Fields& fields) const {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            fields.Integer(names.at(i), i);
+        }
+    }
+    QVariantMap GetDict() const {
+        DictFields fields(unknownKeys);
+        PutFields(fields);
+        return fields.Take();
+    }
+};
+
+QByteArray asQtWritesIt(const QVariantMap& dict) {
+    return QJsonDocument(Json::ToJsonObject(dict)).toJson(QJsonDocument::Compact);
 }
 
 QVariantMap withoutApiKey(QVariantMap gui) {
@@ -244,6 +268,101 @@ private slots:
             QCOMPARE(error.ClassName(), failure);
             QCOMPARE(error.Message(), message);
         }
+    }
+
+    // The post is written without Qt's JSON classes, and must come out as they write it.
+    void jsonTextAsQtWritesIt_data() {
+        QTest::addColumn<QVariantMap>("dict");
+
+        QString everyUnit;  // lone surrogates among them, and one pair (DBFF DC00)
+        for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+            everyUnit += QChar(char16_t(unit));
+        }
+        const QChar high(char16_t(0xD83D));
+        const QChar low(char16_t(0xDE00));
+        QTest::newRow("every UTF-16 unit") << QVariantMap{{"text", everyUnit}};
+        QTest::newRow("surrogates in pairs and alone") << QVariantMap{
+            {"text", QString(high) + low + u'a' + high + high + low + low + u'b' + high}};
+        QTest::newRow("keys: escapes and their order")
+            << QVariantMap{{"\"", 1},     {"\\", 2},     {"\n", 3}, {QString(high) + low, 4},
+                           {"\uffff", 5}, {"Z", 6},      {"a", 7},  {"\u00e9", 8},
+                           {"", 9},       {"\u001f", 10}};
+        QTest::newRow("integers") << QVariantMap{{"min", std::numeric_limits<qint64>::min()},
+                                                 {"max", std::numeric_limits<qint64>::max()},
+                                                 {"zero", qint64(0)},
+                                                 {"int", -7}};
+        QTest::newRow("doubles") << QVariantMap{{"half", 0.5},
+                                                {"third", 1.0 / 3},
+                                                {"tenth", 0.1},
+                                                {"whole", 3.0},
+                                                {"minus zero", -0.0},
+                                                {"1e20", 1e20},
+                                                {"long", 123456789012345680000.0},
+                                                {"tiny", 1e-7},
+                                                {"2^53", 9007199254740992.0},
+                                                {"2^63", 9223372036854775808.0},
+                                                {"NaN", qQNaN()},
+                                                {"infinite", qInf()},
+                                                {"minus infinite", -qInf()}};
+        QTest::newRow("other kinds of number")
+            << QVariantMap{{"float", 0.1f},
+                           {"unsigned", 4000000000u},
+                           {"unsigned 64 bits", std::numeric_limits<quint64>::max()}};
+        QTest::newRow("containers and the rest")
+            << QVariantMap{{"object", QVariantMap{{"b", true}, {"a", QVariantMap()}}},
+                           {"array", QVariantList{1, "x", QVariant::fromValue(nullptr),
+                                                  QVariantList(), QVariantMap{{"k", false}}}},
+                           {"texts", QStringList{"a", "\"b\""}},
+                           {"null", QVariant::fromValue(nullptr)},
+                           {"no value", QVariant()},
+                           {"bytes", QByteArray("raw")},
+                           {"hash", QVariantHash{{"k", 1}}}};
+        QTest::newRow("empty") << QVariantMap();
+    }
+
+    void jsonTextAsQtWritesIt() {
+        QFETCH(QVariantMap, dict);
+        QCOMPARE(Json::ToJsonText(dict), asQtWritesIt(dict));
+    }
+
+    // A record may name its fields in any order; its unknown keys go among them, and a field
+    // takes the place of an unknown key of its name, as in its dictionary.
+    void fieldsInAnyOrder_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QVariantMap>("unknownKeys");
+
+        QTest::newRow("in order") << QStringList{"a", "b", "c"} << QVariantMap();
+        QTest::newRow("in order, unknown keys around them")
+            << QStringList{"b", "d"} << QVariantMap{{"a", "x"}, {"c", "y"}, {"e", "z"}};
+        QTest::newRow("in order, an unknown key of a field's name")
+            << QStringList{"a", "b"} << QVariantMap{{"b", "old"}, {"c", "kept"}};
+        QTest::newRow("out of order") << QStringList{"c", "a", "b"} << QVariantMap();
+        QTest::newRow("out of order, unknown keys of fields' names")
+            << QStringList{"c", "b", "a"}
+            << QVariantMap{{"a", "old"}, {"bb", "kept"}, {"c", "old"}, {"d", "kept"}};
+        QTest::newRow("out of order once an unknown key of its name went out")
+            << QStringList{"b", "d", "a"} << QVariantMap{{"a", "old"}, {"c", "kept"}};
+        QTest::newRow("a name given twice") << QStringList{"a", "b", "a"} << QVariantMap();
+        QTest::newRow("unknown keys only") << QStringList() << QVariantMap{{"x", 1}, {"y", 2}};
+        QTest::newRow("nothing") << QStringList() << QVariantMap();
+    }
+
+    void fieldsInAnyOrder() {
+        QFETCH(QStringList, names);
+        QFETCH(QVariantMap, unknownKeys);
+        const NamedFields record{names, unknownKeys};
+
+        // Inside an object and an array, where the record's text does not start the text.
+        JsonText text;
+        const QVariantMap noKeys;
+        JsonFields outer(text, noKeys);
+        outer.Object(QStringLiteral("first"), record);
+        outer.Objects(QStringLiteral("list"), QList<NamedFields>{record, record});
+        outer.Finish();
+
+        const QVariantMap dict{{"first", record.GetDict()},
+                               {"list", QVariantList{record.GetDict(), record.GetDict()}}};
+        QCOMPARE(text.Take(), asQtWritesIt(dict));
     }
 
     void relayAddresses_data() {

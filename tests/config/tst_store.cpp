@@ -105,6 +105,27 @@ private slots:
         QCOMPARE(firstDifference(mRecorder.received.constLast(), written), QString());
     }
 
+    // The post is written straight from the records, byte for byte as Qt writes the
+    // dictionary the observers get.
+    void postIsTheDictionaryAsQtWritesIt_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("every section") << "data/full_config.json";
+        QTest::newRow("a newer daemon's keys and sections") << "data/newer_config.json";
+    }
+
+    void postIsTheDictionaryAsQtWritesIt() {
+        QFETCH(QString, file);
+        QFile fixture(QFINDTESTDATA(file));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        config()->ParseGetRequest(200, fixture.readAll());
+        QCOMPARE(mRecorder.received.size(), 1);
+
+        const QVariantMap dict = config()->GetDict();
+        QCOMPARE(config()->GetJson(),
+                 QJsonDocument(QJsonObject::fromVariantMap(dict)).toJson(QJsonDocument::Compact));
+        QCOMPARE(firstDifference(mRecorder.received.constFirst(), dict), QString());
+    }
+
     void missingSection_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("debugLine");
