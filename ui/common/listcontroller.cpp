@@ -3,6 +3,14 @@
 #include "core/exceptions.h"
 #include "ui/common/listview.h"
 
+namespace {
+
+[[noreturn]] void ViewGone() {
+    throw Corvel::NilObjectException(QStringLiteral("ListController.MakeRow: the view is gone"));
+}
+
+}  // namespace
+
 ListControllerLink::~ListControllerLink() {
     reset(nullptr);
 }
@@ -40,9 +48,78 @@ void ListController::AddItem(const ListItemPtr& item) {
     AddItemToViewOnly(item);
 }
 
+void ListController::AddItems(const QList<ListItemPtr>& items) {
+    Model->Items.reserve(Model->Items.size() + items.size());
+    for (const ListItemPtr& item : items) {
+        Model->AddItem(item);
+    }
+    if (ViewShowsNewItems()) {
+        AddItemsToViewOnly(items);
+    }
+}
+
+void ListController::AddItems(qsizetype count,
+                              const std::function<ListItemPtr(qsizetype index)>& make) {
+    if (count <= 0) {
+        return;
+    }
+    if (InsertNewItemsAtTop || !ViewShowsNewItems()) {
+        QList<ListItemPtr> items;
+        items.reserve(count);
+        try {
+            for (qsizetype index = 0; index < count; ++index) {
+                items << make(index);
+            }
+        } catch (...) {
+            AddItems(items);
+            throw;
+        }
+        AddItems(items);
+        return;
+    }
+    if (!View) {
+        ViewGone();
+    }
+    Model->Items.reserve(Model->Items.size() + count);
+    const int first = View->rowCount();
+    qsizetype made = 0;
+    try {
+        View->AddRows(int(count), [this, &make, &made](int row) {
+            const ListItemPtr item = make(made);
+            ++made;
+            Model->AddItem(item);
+            Event_FillRow(item, row);
+        });
+    } catch (...) {
+        if (View && View->rowCount() > first + made) {
+            View->setRowCount(first + int(made));  // the rows no item was made for
+        }
+        throw;
+    }
+}
+
 void ListController::AddItemToViewOnly(const ListItemPtr& item) {
     const int row = MakeRow();
     Event_FillRow(item, row);
+}
+
+void ListController::AddItemsToViewOnly(const QList<ListItemPtr>& items) {
+    if (items.isEmpty()) {
+        return;
+    }
+    if (InsertNewItemsAtTop) {
+        for (const ListItemPtr& item : items) {
+            AddItemToViewOnly(item);
+        }
+        return;
+    }
+    if (!View) {
+        ViewGone();
+    }
+    // Rows made one at a time cost the table a round of signals and header updates each,
+    // which a long list feels.
+    auto item = items.cbegin();
+    View->AddRows(int(items.size()), [this, &item](int row) { Event_FillRow(*item++, row); });
 }
 
 void ListController::PopulateView() {
@@ -51,15 +128,12 @@ void ListController::PopulateView() {
     if (View) {
         View->RemoveAllRows();
     }
-    for (const ListItemPtr& item : items) {
-        AddItemToViewOnly(item);
-    }
+    AddItemsToViewOnly(items);
 }
 
 int ListController::MakeRow() {
     if (!View) {
-        throw Corvel::NilObjectException(
-            QStringLiteral("ListController.MakeRow: the view is gone"));
+        ViewGone();
     }
     if (InsertNewItemsAtTop) {
         View->InsertRowAt(0);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,8 +73,19 @@ public:
 
     // Adds the item to the model and gives it a row.
     virtual void AddItem(const ListItemPtr& item);
+    // Adds the items to the model and gives them rows, as AddItem one after the other would,
+    // with the rows made at once.
+    void AddItems(const QList<ListItemPtr>& items);
+    // The same for count items that make returns one at a time (index 0 to count - 1): each
+    // is made right before its row is filled, while what it was made from is still in the
+    // processor's cache. When make throws, the items made until then keep their rows.
+    void AddItems(qsizetype count, const std::function<ListItemPtr(qsizetype index)>& make);
     // Gives the item a row without adding it to the model.
     void AddItemToViewOnly(const ListItemPtr& item);
+    // Gives the items rows without adding them to the model, in their order, as
+    // AddItemToViewOnly one after the other would. Appended rows are made at once; rows at
+    // the top, one at a time.
+    void AddItemsToViewOnly(const QList<ListItemPtr>& items);
     // Empties the view and fills it anew from FilteredSet (while the model is filtered)
     // or Items.
     void PopulateView();
@@ -98,6 +110,8 @@ protected:
     // Adds one empty row to the view (at the top with InsertNewItemsAtTop) and returns
     // its index.
     int MakeRow();
+    // Whether AddItem and AddItems give the new items rows, or put them into the model only.
+    virtual bool ViewShowsNewItems() const { return true; }
 
     static QString pwrap(const QString& text) { return ListItem::pwrap(text); }
     static QString qwrap(const QString& text) { return ListItem::qwrap(text); }
@@ -145,6 +159,8 @@ public:
     void ClearFilter();
 
 protected:
+    bool ViewShowsNewItems() const override { return !ViewIsFiltered; }
+
     QString CurrentFilterString;
     bool ViewIsFiltered = false;
 };

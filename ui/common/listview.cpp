@@ -179,6 +179,24 @@ int ListView::AddRow(const QStringList& cells) {
     return row;
 }
 
+int ListView::AddRows(int count, const std::function<void(int row)>& fill) {
+    const int first = rowCount();
+    if (count <= 0) {
+        return first;
+    }
+    // One insertion of all the rows: the table, its headers and the row tags adjust once
+    // instead of once per row. Each row's check boxes are made right before it is filled,
+    // while they are still at hand in the processor's cache.
+    setRowCount(first + count);
+    for (int row = first; row < first + count; ++row) {
+        FillNewRow(row);
+        if (fill) {
+            fill(row);
+        }
+    }
+    return first;
+}
+
 void ListView::InsertRowAt(int row) {
     if (row < 0 || row > rowCount()) {
         throw Corvel::OutOfBoundsException(

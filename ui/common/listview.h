@@ -77,6 +77,9 @@ public:
 
     // Rows. A new row has an empty cell in every column.
     int AddRow(const QStringList& cells = {});
+    // Appends that many rows at once, then hands each new row in turn to fill, if given;
+    // returns the index of the first (the row count when there are none to add).
+    int AddRows(int count, const std::function<void(int row)>& fill = {});
     void InsertRowAt(int row);
     void RemoveRowAt(int row);
     void RemoveAllRows();

@@ -48,6 +48,89 @@ private slots:
         QCOMPARE(fruits.Shown(), QStringList({"cherry", "banana", "apple"}));
     }
 
+    void addingSeveralItemsShowsWhatAddingEachWould_data() {
+        QTest::addColumn<bool>("atTop");
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<bool>("checkBoxes");
+        QTest::newRow("at the bottom") << false << false << false;
+        QTest::newRow("at the top") << true << false << false;
+        QTest::newRow("while filtered") << false << true << false;
+        QTest::newRow("in a check-box list") << false << false << true;
+    }
+
+    void addingSeveralItemsShowsWhatAddingEachWould() {
+        QFETCH(bool, atTop);
+        QFETCH(bool, filtered);
+        QFETCH(bool, checkBoxes);
+        // One window adds the items one by one, one as a list, one as they are made.
+        FruitWindow windows[3];
+        const auto fig = std::make_shared<FruitItem>("fig", 1);
+        for (FruitWindow& window : windows) {
+            FruitListController& fruits = *window.controller;
+            if (checkBoxes) {
+                window.list->SetColumnType(1, ListView::CellType::CheckBox);
+            }
+            fruits.AddItem(fig);
+            fruits.InsertNewItemsAtTop = atTop;
+            if (filtered) {
+                fruits.Filter("i");
+            }
+        }
+        QList<ListItemPtr> items;
+        for (const char* name : {"kiwi", "lime", "pear"}) {
+            items << std::make_shared<FruitItem>(name, 2);
+            windows[0].controller->AddItem(items.last());
+        }
+        windows[1].controller->AddItems(items);
+        windows[2].controller->AddItems(items.size(),
+                                        [&items](qsizetype index) { return items.at(index); });
+
+        const FruitWindow& one = windows[0];
+        for (const FruitWindow& all : {std::cref(windows[1]), std::cref(windows[2])}) {
+            QCOMPARE(all.controller->Shown(), one.controller->Shown());
+            QCOMPARE(all.controller->Model->Items, one.controller->Model->Items);
+            QCOMPARE(all.controller->fills, one.controller->fills);
+            for (int row = 0; row <= all.list->LastRowIndex(); ++row) {
+                QCOMPARE(all.list->RowItem(row), one.list->RowItem(row));
+                // Every row has its check box, also one whose fill does not write it.
+                QCOMPARE(all.list->item(row, 1) &&
+                             all.list->item(row, 1)->data(Qt::CheckStateRole).isValid(),
+                         checkBoxes);
+            }
+        }
+        for (FruitWindow& window : windows) {
+            window.controller->ClearFilter();
+        }
+        QCOMPARE(windows[1].controller->Shown(), windows[0].controller->Shown());
+        QCOMPARE(windows[2].controller->Shown(), windows[0].controller->Shown());
+    }
+
+    void itemsMadeBeforeAFailedMakeKeepTheirRows_data() {
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("at the bottom") << false;
+        QTest::newRow("at the top") << true;
+    }
+
+    void itemsMadeBeforeAFailedMakeKeepTheirRows() {
+        QFETCH(bool, atTop);
+        FruitWindow window;
+        FruitListController& fruits = *window.controller;
+        fruits.Add("fig");
+        fruits.InsertNewItemsAtTop = atTop;
+        const QStringList names{"kiwi", "lime", "pear", "plum"};
+        const auto make = [&names](qsizetype index) -> ListItemPtr {
+            if (index == 2) {
+                throw Corvel::InvalidArgumentException(QStringLiteral("no pear"));
+            }
+            return std::make_shared<FruitItem>(names.at(index), 2);
+        };
+        QVERIFY_THROWS_EXCEPTION(Corvel::InvalidArgumentException,
+                                 fruits.AddItems(names.size(), make));
+        QCOMPARE(fruits.Shown(), atTop ? QStringList({"lime", "kiwi", "fig"})
+                                       : QStringList({"fig", "kiwi", "lime"}));
+        QCOMPARE(fruits.Model->Items.size(), 3);
+    }
+
     void filterShowsMatchesAndHoldsBackNewItems() {
         FruitWindow window;
         FruitListController& fruits = *window.controller;
