@@ -29,6 +29,9 @@ public:
 };
 
 using ListItemPtr = std::shared_ptr<ListItem>;
+// Two plain pointers that may be moved in memory: lists of items move them without touching
+// their counts, and a row's tag holds its item without an allocation of its own.
+Q_DECLARE_TYPEINFO(ListItemPtr, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(ListItemPtr)
 
 // The ordered items of one list, and the subset that matched the last filter.
