@@ -12,6 +12,7 @@
 #include "core/extensions.h"
 #include "core/texts.h"
 #include "polling/replyvalues.h"
+#include "ui/common/dictionaryvalues.h"
 #include "ui/common/listview.h"
 #include "ui/common/windowhooks.h"
 #include "ui/lists/folderstatuscheck.h"
@@ -210,18 +211,19 @@ std::shared_ptr<FolderListItem> FolderListController::FolderDictToItem(const QVa
 std::shared_ptr<FolderListItem> FolderListController::FolderDictToItem(
     const QVariantMap& folder, const FolderListItem::ExpandedTextLines& lines) {
     using namespace Corvel::Json;
-    const auto text = [&folder](const QString& key, const QString& fallback) {
-        const auto it = folder.constFind(key);
-        return it == folder.constEnd() ? fallback : ReadText(*it, key);
+    const auto [id, path, label, type, paused] = DictionaryValues(
+        folder, {QLatin1StringView("id"), QLatin1StringView("path"), QLatin1StringView("label"),
+                 QLatin1StringView("type"), QLatin1StringView("paused")});
+    // Read in this order, so that a dictionary with several faults reports the same one.
+    const auto text = [](const QVariant* value, const QString& key, const QString& fallback) {
+        return value ? ReadText(*value, key) : fallback;
     };
     auto row = std::make_shared<FolderListItem>();
-    row->id = text(QStringLiteral("id"), QString());
-    row->Path = text(QStringLiteral("path"), Unknown());
-    row->Label = text(QStringLiteral("label"), Unknown());
-    row->Type = text(QStringLiteral("type"), Unknown());
-    const QString pausedKey = QStringLiteral("paused");
-    const auto paused = folder.constFind(pausedKey);
-    row->Paused = paused != folder.constEnd() && ReadBoolean(*paused, pausedKey);
+    row->id = text(id, QStringLiteral("id"), QString());
+    row->Path = text(path, QStringLiteral("path"), Unknown());
+    row->Label = text(label, QStringLiteral("label"), Unknown());
+    row->Type = text(type, QStringLiteral("type"), Unknown());
+    row->Paused = paused && ReadBoolean(*paused, QStringLiteral("paused"));
     row->rowText.reserve(row->Label.size() + row->id.size() + row->Path.size() + 2);
     row->rowText.append(row->Label).append(u' ').append(row->id).append(u' ').append(row->Path);
     row->WriteExpandedText(lines);

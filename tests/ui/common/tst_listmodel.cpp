@@ -2,6 +2,7 @@
 
 #include "core/exceptions.h"
 #include "tests/support/testmain.h"
+#include "ui/common/dictionaryvalues.h"
 #include "ui/common/listmodel.h"
 
 namespace {
@@ -125,6 +126,36 @@ private slots:
         QVERIFY(tip.Content.isEmpty());
         QCOMPARE(tip.XOffset, 0);
         QCOMPARE(tip.YOffset, 0);
+    }
+
+    void dictionaryValuesFindEachKeyOnce_data() {
+        QTest::addColumn<QVariantMap>("dictionary");
+        QTest::addColumn<QStringList>("found");  // the value of each key, "-" for none
+        const QVariantMap folder{{"devices", "d"}, {"id", "i"},   {"label", "l"},     {"path", "p"},
+                                 {"paused", "u"},  {"type", "t"}, {"versioning", "v"}};
+        QTest::newRow("all there") << folder << QStringList{"i", "p", "l", "t", "u"};
+        QVariantMap withoutSome = folder;
+        withoutSome.remove("id");
+        withoutSome.remove("type");
+        QTest::newRow("some missing") << withoutSome << QStringList{"-", "p", "l", "-", "u"};
+        QTest::newRow("keys of the same length only")
+            << QVariantMap{{"ID", "x"}, {"pate", "x"}, {"typo", "x"}}
+            << QStringList{"-", "-", "-", "-", "-"};
+        QTest::newRow("empty") << QVariantMap() << QStringList{"-", "-", "-", "-", "-"};
+    }
+
+    void dictionaryValuesFindEachKeyOnce() {
+        QFETCH(QVariantMap, dictionary);
+        QFETCH(QStringList, found);
+        const auto values =
+            DictionaryValues(dictionary, {QLatin1StringView("id"), QLatin1StringView("path"),
+                                          QLatin1StringView("label"), QLatin1StringView("type"),
+                                          QLatin1StringView("paused")});
+        QStringList texts;
+        for (const QVariant* value : values) {
+            texts << (value ? value->toString() : QStringLiteral("-"));
+        }
+        QCOMPARE(texts, found);
     }
 
     void wrapsText() {
