@@ -161,36 +161,61 @@ void FolderListController::Update(const QVariantMap& notification) {
     // Cleared first: should this fill fail part-way, the rows made so far stay and the next
     // notification rebuilds the list.
     firstUpdate = false;
+    const QVariantList folders = FolderDictionaries(notification);
     QStringList folderIDs;
-    MakeRows(notification, [this, &folderIDs](const std::shared_ptr<FolderListItem>& row) {
-        folderIDs << row->id;
-        AddItem(row);
-    });
+    QList<ListItemPtr> rows;
+    try {
+        MakeRows(folders, [&folderIDs, &rows](const std::shared_ptr<FolderListItem>& row) {
+            folderIDs << row->id;
+            rows << row;
+        });
+    } catch (...) {
+        AddItems(rows);
+        throw;
+    }
+    // The rows go in together, so that the view makes them at once.
+    RowLookupDict.reserve(rows.size());
+    AddItems(rows);
     FolderStatusCheck::GetInstance()->Check(folderIDs, this);
 }
 
 void FolderListController::UpdateReload(const QVariantMap& notification) {
-    QList<ListItemPtr> rows;
-    MakeRows(notification, [&rows](const std::shared_ptr<FolderListItem>& row) { rows << row; });
-    Rebuild(rows);
+    const QVariantList folders = FolderDictionaries(notification);
+    // The old rows go before the new ones are made: a long list then needs room for one
+    // list of rows, not two. The lookup lets go of them first, so that the view's row tags
+    // hold the last references and the rows go in the order in which they were made.
+    ItemLookupDict.clear();
+    ClearRows();
+    try {
+        MakeRows(folders,
+                 [this](const std::shared_ptr<FolderListItem>& row) { Model->AddItem(row); });
+    } catch (...) {
+        ShowRows();  // the rows made so far, as after a first update that fails part-way
+        throw;
+    }
+    ShowRows();
 }
 
-void FolderListController::MakeRows(
-    const QVariantMap& notification,
-    const std::function<void(const std::shared_ptr<FolderListItem>&)>& take) {
+QVariantList FolderListController::FolderDictionaries(const QVariantMap& notification) {
     const QString foldersKey = QStringLiteral("folders");
     const auto folders = notification.constFind(foldersKey);
     if (folders == notification.constEnd()) {
         throw Corvel::KeyNotFoundException(
             QStringLiteral("FolderListController.Update: the notification has no \"folders\""));
     }
-    const QVariantList dictionaries = Corvel::Json::ReadArray(*folders, foldersKey);
+    return Corvel::Json::ReadArray(*folders, foldersKey);
+}
+
+void FolderListController::MakeRows(
+    const QVariantList& folders,
+    const std::function<void(const std::shared_ptr<FolderListItem>&)>& take) {
+    const QString foldersKey = QStringLiteral("folders");
     // Only the rows of this configuration are looked up from now on.
     ItemLookupDict.clear();
-    ItemLookupDict.reserve(dictionaries.size());
+    ItemLookupDict.reserve(folders.size());
     const QString emailAddress = corvelApp ? corvelApp->emailAddress : QString();
     const auto lines = FolderListItem::ExpandedTextLines::Current();
-    for (const QVariant& dictionary : dictionaries) {
+    for (const QVariant& dictionary : folders) {
         auto row = FolderDictToItem(Corvel::Json::ReadObject(dictionary, foldersKey), lines);
         // The partner delivery folder is labelled with the user's e-mail address: list it
         // under its directory name, while searches and tips keep the configured label.

@@ -122,9 +122,11 @@ protected:
     void FillStatusCell(const ListItem& item, int row) override;
 
 private:
-    // Makes the rows of the notification's folder dictionaries, in order, and hands each
-    // to take as soon as it is made.
-    void MakeRows(const QVariantMap& notification,
+    // The notification's folder dictionaries; throws when it has none.
+    static QVariantList FolderDictionaries(const QVariantMap& notification);
+    // Makes the rows of the folder dictionaries, in order, and hands each to take as soon as
+    // it is made.
+    void MakeRows(const QVariantList& folders,
                   const std::function<void(const std::shared_ptr<FolderListItem>&)>& take);
     // The row's folder item, or null for a row out of range or without one.
     std::shared_ptr<FolderListItem> RowFolder(int row) const;

@@ -65,16 +65,23 @@ void StatusListController::TagRow(int row, const ListItemPtr& item) {
 }
 
 void StatusListController::Rebuild(const QList<ListItemPtr>& items) {
+    ClearRows();
+    Model->Items = items;
+    ShowRows();
+}
+
+void StatusListController::ClearRows() {
     Model->ClearFilter();
     Model->Items.clear();
     if (View) {
         View->RemoveAllRows();
     }
-    // Every old row item is gone; their rows are refilled below.
+    // Every old row item is gone; their rows are refilled by ShowRows.
     RowLookupDict.clear();
-    for (const ListItemPtr& item : items) {
-        Model->AddItem(item);
-    }
+}
+
+void StatusListController::ShowRows() {
+    RowLookupDict.reserve(Model->Items.size());
     if (ViewIsSorted) {
         DoSort(CurrentSortColumn);
     }

@@ -55,4 +55,10 @@ protected:
     // Replaces every row by the new items, in their order, then sorts and filters them as
     // the user last asked and fills the view.
     void Rebuild(const QList<ListItemPtr>& items);
+    // Rebuild in two halves, for a list that puts its new items into the model in between:
+    // ClearRows lets go of every row and item, so that the new items can take the memory of
+    // the old ones; ShowRows sorts and filters the model's items as the user last asked and
+    // fills the view.
+    void ClearRows();
+    void ShowRows();
 };

@@ -150,6 +150,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Corvel::KeyNotFoundException, list.Update({{"devices", {}}}));
     }
 
+    void aFillThatFailsPartWayKeepsTheRowsMadeSoFar_data() {
+        QTest::addColumn<bool>("rebuild");
+        QTest::newRow("first update") << false;
+        QTest::newRow("rebuild") << true;
+    }
+
+    void aFillThatFailsPartWayKeepsTheRowsMadeSoFar() {
+        QFETCH(bool, rebuild);
+        FolderWindow window({"Folders", "Status"});
+        FolderList& list = *window.controller;
+        if (rebuild) {
+            list.Update(mDaemon.load({Folder("old", "Old")}));
+        }
+        const QVariantList folders{QVariantMap{{"id", "a"}, {"label", "A"}},
+                                   QVariantMap{{"id", "b"}, {"label", 5}},  // no text
+                                   QVariantMap{{"id", "c"}, {"label", "C"}}};
+        QVERIFY_THROWS_EXCEPTION(Corvel::TypeMismatchException,
+                                 list.Update({{"folders", folders}}));
+        QCOMPARE(window.shown(), QStringList{"A"});
+        QVERIFY(list.row("a") && !list.row("old") && !list.row("c"));
+        QCOMPARE(list.Model->Items.size(), 1);
+
+        list.Update(mDaemon.load({Folder("c", "C")}));  // the next one rebuilds the list
+        QCOMPARE(window.shown(), QStringList{"C"});
+    }
+
     void emailLabelRule_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("email");
