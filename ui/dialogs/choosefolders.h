@@ -29,12 +29,33 @@ public:
     // costs more to make than all its lookups save.
     QStringList deviceIDLookupDict;
 
+    // The tip's text taken apart at its values: looked up and taken apart once for all the
+    // rows of a fill, so that each row only joins the pieces. Filled, it reads exactly as
+    // kExpandedTextLS().arg(Label, id, Path, Type, line end).
+    class ExpandedTextPattern {
+    public:
+        // Of kExpandedTextLS(), or of another text with the same five places.
+        ExpandedTextPattern();
+        explicit ExpandedTextPattern(const QString& text);
+        QString Fill(const CheckedFolderListItem& item) const;
+
+    private:
+        // The text as it is looked up, filled by arg when it cannot be taken apart.
+        QString mText;
+        // The text around the values: one piece more than values.
+        QStringList mPieces;
+        // The value after each piece but the last: 0 Label, 1 id, 2 Path, 3 Type, 4 line end.
+        QList<int> mValues;
+    };
+
     // From a folder dictionary: id ("id", else empty), Label, Type and Path ("label",
     // "type", "path", else "<unknown>"), the devices of "devices", the search text
     // "label id path" and the tip (SetExpandedText).
     void ReadFolderDictionary(const QVariantMap& folder);
+    void ReadFolderDictionary(const QVariantMap& folder, const ExpandedTextPattern& tip);
     // The tip: the lines "Label: ", "ID: ", "Path: " and "Type: " with their values.
     void SetExpandedText();
+    void SetExpandedText(const ExpandedTextPattern& tip);
 
     static QString kExpandedTextLS();
 };
@@ -57,6 +78,8 @@ public:
     // exists; its search text and tip keep the label.
     void Update(const QVariantList& folders);
     std::shared_ptr<CheckedFolderListItem> FolderDictToItem(const QVariantMap& folder) const;
+    std::shared_ptr<CheckedFolderListItem> FolderDictToItem(
+        const QVariantMap& folder, const CheckedFolderListItem::ExpandedTextPattern& tip) const;
     // Checks the rows of the folders shared with the device, keeping them as the original
     // choice, and unchecks the others.
     void SetCheckedFoldersForDevice(const QString& deviceID);

@@ -282,6 +282,34 @@ private slots:
         QCOMPARE(chooser.controller.GetCheckedFolderIDs(), QStringList{kPhotos});
     }
 
+    void folderTipReadsAsArgWouldFillIt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("placesMissing");
+        QTest::newRow("as shipped") << CheckedFolderListItem::kExpandedTextLS() << false;
+        QTest::newRow("places in another order") << "%4 | %3 | %2 | %1%5" << false;
+        QTest::newRow("a place twice, two left out") << "%1%5%1 (%3)" << true;
+        QTest::newRow("a character of the marks")
+            << QString(QChar(0xE001)) + " %1%5%2%3%4" << false;
+    }
+
+    void folderTipReadsAsArgWouldFillIt() {
+        QFETCH(QString, text);
+        QFETCH(bool, placesMissing);
+        if (placesMissing) {  // said once by the pattern, once by the comparison below
+            const QRegularExpression missing(QStringLiteral("argument\\(s\\) missing"));
+            QTest::ignoreMessage(QtWarningMsg, missing);
+            QTest::ignoreMessage(QtWarningMsg, missing);
+        }
+        CheckedFolderListItem item;
+        item.Label = QStringLiteral("50%1 off");  // a value is never searched for places
+        item.id = QStringLiteral("abcd-1234");
+        item.Path = QStringLiteral("/srv/%2");
+        item.Type = QString();
+        const CheckedFolderListItem::ExpandedTextPattern pattern(text);
+        QCOMPARE(pattern.Fill(item),
+                 text.arg(item.Label, item.id, item.Path, item.Type, QStringLiteral("\n")));
+    }
+
     void anEmptyFolderListChoosesNothing() {
         ChooseFoldersContainerControl panel;
         CheckedFolderListController controller(panel.FolderListbox());
