@@ -45,34 +45,29 @@ void JsonText::Object(const QVariantMap& dict) {
 }
 
 void JsonText::Value(const QVariant& value) {
+    const auto array = [this](const auto& list, auto element) {
+        Put('[');
+        bool first = true;
+        for (const auto& each : list) {
+            if (!std::exchange(first, false)) {
+                Put(',');
+            }
+            element(each);
+        }
+        Put(']');
+    };
     switch (value.typeId()) {
         case QMetaType::QVariantMap:
             Object(*static_cast<const QVariantMap*>(value.constData()));
             return;
-        case QMetaType::QVariantList: {
-            Put('[');
-            bool first = true;
-            for (const QVariant& element : *static_cast<const QVariantList*>(value.constData())) {
-                if (!std::exchange(first, false)) {
-                    Put(',');
-                }
-                Value(element);
-            }
-            Put(']');
+        case QMetaType::QVariantList:
+            array(*static_cast<const QVariantList*>(value.constData()),
+                  [this](const QVariant& element) { Value(element); });
             return;
-        }
-        case QMetaType::QStringList: {
-            Put('[');
-            bool first = true;
-            for (const QString& text : *static_cast<const QStringList*>(value.constData())) {
-                if (!std::exchange(first, false)) {
-                    Put(',');
-                }
-                String(text);
-            }
-            Put(']');
+        case QMetaType::QStringList:
+            array(*static_cast<const QStringList*>(value.constData()),
+                  [this](const QString& text) { String(text); });
             return;
-        }
         case QMetaType::QString:
             String(*static_cast<const QString*>(value.constData()));
             return;

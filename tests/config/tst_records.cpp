@@ -26,22 +26,10 @@ constexpr char kDefaultRelay[] =
     "relay://relay.corvel.example:443/"
     "?id=K7QXW2M-4HDNB6R-TZ3PLVA-9CJEU5Y-GSR8MKD-WN2FQH7-XB4TLZP-6VAEYC3";
 
-// The record of a section read from an object and written back.
-QVariantMap readAndWrite(const QString& section, const QVariantMap& object) {
-    if (section == u"folders") {
-        return Folder(object).GetDict();
-    }
-    if (section == u"devices") {
-        return Device(object).GetDict();
-    }
-    if (section == u"gui") {
-        return Gui(object).GetDict();
-    }
-    return Options(object).GetDict();
-}
-
-// The same, from the parsed document, as a reading of the configuration reads it.
-QVariantMap readFromDocumentAndWrite(const QString& section, const QJsonObject& object) {
+// The record of a section read from an object and written back: from a dictionary, or from
+// the parsed document as a reading of the configuration reads it.
+template <typename Object>
+QVariantMap readAndWrite(const QString& section, const Object& object) {
     if (section == u"folders") {
         return Folder(object).GetDict();
     }
@@ -157,7 +145,7 @@ private slots:
         const QJsonValue document = mFixtureDocument.value(section);
         const QJsonObject object =
             index < 0 ? document.toObject() : document.toArray().at(index).toObject();
-        difference = firstDifference(readFromDocumentAndWrite(section, object), written);
+        difference = firstDifference(readAndWrite(section, object), written);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
@@ -176,7 +164,7 @@ private slots:
         QFETCH(int, keys);
 
         QVariantMap written = readAndWrite(section, QVariantMap());
-        QVariantMap fromDocument = readFromDocumentAndWrite(section, QJsonObject());
+        QVariantMap fromDocument = readAndWrite(section, QJsonObject());
         QCOMPARE(written.size(), keys);
         QCOMPARE(fromDocument.size(), keys);
         if (section == u"gui") {
@@ -262,7 +250,7 @@ private slots:
             message = error.Message();
         }
         try {
-            readFromDocumentAndWrite(section, QJsonDocument::fromJson(object).object());
+            readAndWrite(section, QJsonDocument::fromJson(object).object());
             QFAIL("read from the document without failure");
         } catch (const RuntimeException& error) {
             QCOMPARE(error.ClassName(), failure);

@@ -66,6 +66,18 @@ QStringList Listing(const QString& folder) {
     return names;
 }
 
+// A route serving a picture of one colour as PNG.
+UpdateServer::Route PictureRoute(QSize size, Qt::GlobalColor colour) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    UpdateServer::Route route;
+    QBuffer buffer(&route.body);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    route.contentType = "image/png";
+    return route;
+}
+
 }  // namespace
 
 // The update window: offering the updates, skipping one, and the road from the download
@@ -637,17 +649,7 @@ private slots:
         notes.contentType = "text/html";
         notes.delayMs = 200;
         mServer.setRoute(QStringLiteral("/notes.html"), notes);
-        QImage red(40, 20, QImage::Format_ARGB32);
-        red.fill(Qt::red);
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            red.save(&buffer, "PNG");
-        }
-        UpdateServer::Route picture;
-        picture.body = png;
-        picture.contentType = "image/png";
+        UpdateServer::Route picture = PictureRoute(QSize(40, 20), Qt::red);
         picture.delayMs = 300;
         mServer.setRoute(QStringLiteral("/picture.png"), picture);
         const QByteArray extra = "\"ImageURL\":\"" +
@@ -683,17 +685,7 @@ private slots:
     // A scaled picture drawn half transparent keeps its size in whole points: 401 by 201
     // pixels at a scale of 2 are 200 by 100 points.
     void aScaledPictureHalfTransparent() {
-        QImage green(401, 201, QImage::Format_ARGB32);
-        green.fill(Qt::green);
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            green.save(&buffer, "PNG");
-        }
-        UpdateServer::Route picture;
-        picture.body = png;
-        picture.contentType = "image/png";
+        const UpdateServer::Route picture = PictureRoute(QSize(401, 201), Qt::green);
         mServer.setRoute(QStringLiteral("/scaled.png"), picture);
         ZaziUpdateWindow* window =
             offer(entry("2.1", "00",
