@@ -45,27 +45,16 @@ void JsonText::Object(const QVariantMap& dict) {
 }
 
 void JsonText::Value(const QVariant& value) {
-    const auto array = [this](const auto& list, auto element) {
-        Put('[');
-        bool first = true;
-        for (const auto& each : list) {
-            if (!std::exchange(first, false)) {
-                Put(',');
-            }
-            element(each);
-        }
-        Put(']');
-    };
     switch (value.typeId()) {
         case QMetaType::QVariantMap:
             Object(*static_cast<const QVariantMap*>(value.constData()));
             return;
         case QMetaType::QVariantList:
-            array(*static_cast<const QVariantList*>(value.constData()),
+            Array(*static_cast<const QVariantList*>(value.constData()),
                   [this](const QVariant& element) { Value(element); });
             return;
         case QMetaType::QStringList:
-            array(*static_cast<const QStringList*>(value.constData()),
+            Array(*static_cast<const QStringList*>(value.constData()),
                   [this](const QString& text) { String(text); });
             return;
         case QMetaType::QString:
@@ -203,14 +192,7 @@ JsonFields::JsonFields(JsonText& text, const QVariantMap& unknownKeys)
 
 void JsonFields::TextList(const QString& key, const QStringList& texts) {
     field(key);
-    mText.Put('[');
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i > 0) {
-            mText.Put(',');
-        }
-        mText.String(texts.at(i));
-    }
-    mText.Put(']');
+    mText.Array(texts, [this](const QString& text) { mText.String(text); });
 }
 
 void JsonFields::field(const QString& key) {

@@ -37,6 +37,19 @@ public:
     void String(QStringView text);
     void Integer(qint64 number);
     void Boolean(bool flag);
+    // "[", each element as `put` writes it with commas between, "]".
+    template <class List, class Put>
+    void Array(const List& list, Put&& put) {
+        this->Put('[');
+        bool first = true;
+        for (const auto& element : list) {
+            if (!std::exchange(first, false)) {
+                this->Put(',');
+            }
+            put(element);
+        }
+        this->Put(']');
+    }
     void Put(char c) {
         *room(1) = c;
         ++mUsed;
@@ -149,18 +162,12 @@ public:
     template <class Records>
     void Objects(const QString& key, const Records& records) {
         field(key);
-        mText.Put('[');
-        bool first = true;
-        for (const auto& element : records) {
-            if (!std::exchange(first, false)) {
-                mText.Put(',');
-            }
+        mText.Array(records, [this](const auto& element) {
             const auto& record = RecordOf(element);
             JsonFields nested(mText, record.unknownKeys);
             record.PutFields(nested);
             nested.Finish();
-        }
-        mText.Put(']');
+        });
     }
 
     // Writes the unknown keys not written yet and closes the object.
