@@ -166,7 +166,7 @@ void CorvelApplication::AcceptFolderInvite(const std::shared_ptr<FolderInvite>& 
         if (!folder) {
             throw Corvel::NilObjectException(QStringLiteral("No folder with the ID ") + invite->id);
         }
-        folder->AddDevice(invite->deviceID, QString());
+        configuration.AddDeviceToFolders({invite->id}, invite->deviceID, QString());
         configuration.ForceNotifyObservers();
         configuration.PostConfiguration();
         ShowInfo(QStringLiteral("Folder \"") + invite->name +

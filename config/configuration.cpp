@@ -51,6 +51,21 @@ void unregister(QHash<QString, std::shared_ptr<Record>>& lookup, const QString& 
     }
 }
 
+// Takes the first record whose ID (in any letter case) is `id` out of its list and lookup.
+template <typename Record>
+void removeRecord(QList<std::shared_ptr<Record>>& records,
+                  QHash<QString, std::shared_ptr<Record>>& lookup, QString Record::*idOf,
+                  const QString& id) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const std::shared_ptr<Record> record = records.at(i);
+        if (sameID(record.get()->*idOf, id)) {
+            records.removeAt(i);
+            unregister(lookup, record.get()->*idOf, record);
+            return;
+        }
+    }
+}
+
 QVariantList recordDicts(const auto& records) {
     QVariantList dicts;
     dicts.reserve(records.size());
@@ -126,7 +141,7 @@ int Configuration::backOff(qint64 earlierFailures) const {
 
 // --- Reading ---
 
-void Configuration::ParseGetRequest(qint64 status, const QByteArray& content) {
+bool Configuration::ParseGetRequest(qint64 status, const QByteArray& content) {
     Trace(QStringLiteral("Corvel.Configuration.ParseGetRequest"));
     // Only a 200 carries the configuration: the JSON of an error ({"error": ...}) would
     // read as a configuration without folders or devices, which the next post would
@@ -135,7 +150,7 @@ void Configuration::ParseGetRequest(qint64 status, const QByteArray& content) {
         LogWhenReady(
             QStringLiteral("corveld did not send its configuration: HTTP status %1").arg(status),
             LogLevels::Warning);
-        return;
+        return false;
     }
     Model model;
     // A section the document lacks keeps what the last reading had.
@@ -153,9 +168,10 @@ void Configuration::ParseGetRequest(qint64 status, const QByteArray& content) {
         readDocument(content, model);
     } catch (const RuntimeException& error) {
         LogWhenReady(ExceptionDetails(kConfigurationDataInvalid(), error), LogLevels::Warning);
-        return;
+        return false;
     }
     install(std::move(model));
+    return true;
 }
 
 void Configuration::readDocument(const QByteArray& content, Model& model) const {
@@ -281,6 +297,18 @@ void Configuration::install(Model&& model) {
     ignoredFolders = std::move(model.ignoredFolders);
     ignoredFoldersLookupDict = std::move(model.ignoredFoldersLookup);
     mOtherSections = std::move(model.otherSections);
+    // What the daemon has not taken yet shows on top of what it holds; an edit nobody asked
+    // to post goes with the model it was made in.
+    mEdits.resize(mEditsWanted);
+    for (const Edit& edit : std::as_const(mEdits)) {
+        edit(*this);
+    }
+    mReadFirst = false;
+    // A change refused or given up is gone from the model now; one whose post failed is
+    // back on top and still waits to be sent again.
+    if (!mPostFailed) {
+        mChangeUnsaved = false;
+    }
     // Before the notification, so that an observer may post from its Update.
     mconfigLoaded = true;
     if (model.partnerAppended) {
@@ -368,17 +396,8 @@ void Configuration::RequestConfiguration() {
     if (state() == States::Busy) {
         return;
     }
-    // A failed request's pause holds the reading back too, and an edit that waits is
-    // posted first: a reading now would take it out of the model.
-    if (mRequestRetry->isActive() || mPostPending) {
-        mReadPending = true;
-        return;
-    }
-    mReadPending = false;
-    SetDaemonHeaders(DaemonHeaders::KeyAndJson);
-    if (Send(kGet, GetUrl())) {
-        requestType = kGet;
-    }
+    mReadPending = true;
+    sendWaiting();
 }
 
 void Configuration::PostConfiguration() {
@@ -393,16 +412,13 @@ void Configuration::PostConfiguration() {
     if (mSaveFailures >= kSaveAttempts) {
         mSaveFailures = 0;
     }
-    if (state() == States::Busy || mRequestRetry->isActive()) {
-        mPostPending = true;
-        return;
+    mEditsWanted = mEdits.size();
+    mPostPending = true;
+    // Nothing will send a failed post again once quitting has begun: this edit goes now.
+    if (App::isClosing()) {
+        mPostFailed = false;
     }
-    mPostPending = false;
-    SetDaemonHeaders(DaemonHeaders::KeyAndJson);
-    SetRequestContent(GetJson(), QStringLiteral("application/json"));
-    if (Send(kPost, GetUrl())) {
-        requestType = kPost;
-    }
+    sendWaiting(/*forEdit=*/true);
 }
 
 void Configuration::HandleConfigSaved() {
@@ -410,12 +426,62 @@ void Configuration::HandleConfigSaved() {
     if (!mconfigLoaded) {
         return;
     }
-    // The request in flight may have been answered before the daemon saved.
+    mReadPending = true;
+    mReadFirst = true;
+    // The request in flight may have been answered before the daemon saved. A reading in
+    // flight that arrives whole counts as the reading the next post follows.
     if (state() == States::Busy) {
-        mReadPending = true;
         return;
     }
-    RequestConfiguration();
+    // The daemon has just spoken: this reading is new, not one sent again after a pause.
+    mReadFailed = false;
+    sendWaiting();
+}
+
+void Configuration::sendWaiting(bool forEdit) {
+    if (state() == States::Busy) {
+        return;
+    }
+    const bool retryDue = !mRequestRetry->isActive() && !App::isClosing();
+    const bool postFree = mPostPending && (!mPostFailed || retryDue);
+    // A new edit does not wait out the pause of the reading its post must follow.
+    const bool readFree =
+        mReadPending && (!mReadFailed || retryDue || (forEdit && mPostPending && mReadFirst));
+    if (mReadPending && (mReadFirst || !postFree)) {
+        if (readFree) {
+            sendReading();
+        }
+        return;
+    }
+    if (postFree) {
+        sendPost();
+    }
+}
+
+void Configuration::sendReading() {
+    mReadPending = false;
+    mReadFailed = false;
+    SetDaemonHeaders(DaemonHeaders::KeyAndJson);
+    if (Send(kGet, GetUrl())) {
+        requestType = kGet;
+    }
+}
+
+void Configuration::sendPost() {
+    mPostPending = false;
+    mPostFailed = false;
+    // The post carries every edit made so far, also those nobody asked to post.
+    mEditsInPost = mEditsWanted = mEdits.size();
+    SetDaemonHeaders(DaemonHeaders::KeyAndJson);
+    SetRequestContent(GetJson(), QStringLiteral("application/json"));
+    if (Send(kPost, GetUrl())) {
+        requestType = kPost;
+    }
+}
+
+void Configuration::answered() {
+    mFailedAttempts = 0;
+    mRequestRetry->stop();
 }
 
 void Configuration::Event_PageReceived(const QString&, qint64 status, const QByteArray& content) {
@@ -423,24 +489,15 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
     // Taken before the handling, which may already send the next request.
     const QString type = std::exchange(requestType, {});
     if (type == kGet) {
-        if (status != 200 && mChangeUnsaved) {
-            // The window still shows the change the daemon refused: it must learn what the
-            // daemon holds instead.
-            ParseGetRequest(status, content);
-            failedAttempt(/*post=*/false);
+        if (ParseGetRequest(status, content) || !(mChangeUnsaved || mReadFirst)) {
+            answered();
         } else {
-            mFailedAttempts = 0;
-            // The daemon's document does not hold the edit that waits to be posted; the
-            // post's own in-sync check brings the model back in line.
-            if (!mPostPending) {
-                if (status == 200) {
-                    mChangeUnsaved = false;
-                }
-                ParseGetRequest(status, content);
-            }
+            // The window still shows a change the daemon refused, or a post waits for what
+            // the daemon holds: it must be read.
+            failedAttempt(/*post=*/false);
         }
     } else if (type == kPost) {
-        mFailedAttempts = 0;
+        answered();
         ParsePostRequest(status, content);
     }
     sendWaiting();
@@ -448,6 +505,8 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
 
 void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
     Trace(QStringLiteral("Corvel.Configuration.ParsePostRequest"));
+    // Taken or refused, the edits the post carried are not applied again.
+    dropEdits(std::exchange(mEditsInPost, 0));
     if (status == 200) {
         mChangeUnsaved = false;
         mInSyncCount = 0;
@@ -459,10 +518,11 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
         QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status),
         LogLevels::Warning);
     markUnsaved();
-    // Shows what the daemon really holds, unless an edit still waits: its post goes first.
-    if (!mPostPending) {
-        RequestConfiguration();
-    }
+    // Shows what the daemon really holds; an edit that waits is posted on top of that, so
+    // that the refused change is not sent again.
+    mReadPending = true;
+    mReadFirst = true;
+    sendWaiting();
 }
 
 void Configuration::Event_Error(const RuntimeException& error) {
@@ -482,23 +542,37 @@ void Configuration::markUnsaved() {
 }
 
 void Configuration::failedAttempt(bool post) {
+    // The edits of a post that got no answer may not have reached the daemon: they stay.
+    const qsizetype carried = post ? std::exchange(mEditsInPost, 0) : 0;
     // Once quitting has begun nothing is tried again.
     if (App::isClosing()) {
+        dropEdits(carried);
         return;
     }
     if (post) {
         markUnsaved();
         mPostPending = true;
+        mPostFailed = true;
     } else {
+        if (mReadFirst && mPostPending) {
+            // The edit that waits for this reading cannot reach the daemon either.
+            markUnsaved();
+        }
         mReadPending = true;
+        mReadFailed = true;
     }
     ++mFailedAttempts;
     if (mChangeUnsaved && ++mSaveFailures == kSaveAttempts) {
         // The window must not go on showing the change as made: it shows the daemon's
         // configuration once the daemon answers, and the user learns why the change is gone.
-        // The change stays unsaved until then, so an error answer is read again too.
+        // The change stays unsaved until then, so an error answer is read again too, and a
+        // new edit is posted on top of that reading.
+        dropEdits(mEdits.size());
         mPostPending = false;
+        mPostFailed = false;
         mReadPending = true;
+        mReadFailed = true;
+        mReadFirst = true;
         LogWhenReady(QStringLiteral("The configuration could not be brought to corveld after "
                                     "%1 attempts; it is read again once corveld answers")
                          .arg(kSaveAttempts),
@@ -511,17 +585,6 @@ void Configuration::failedAttempt(bool post) {
         });
     }
     mRequestRetry->start(backOff(mFailedAttempts - 1));
-}
-
-void Configuration::sendWaiting() {
-    if (state() == States::Busy || mRequestRetry->isActive()) {
-        return;
-    }
-    if (mPostPending) {
-        PostConfiguration();
-    } else if (mReadPending) {
-        RequestConfiguration();
-    }
 }
 
 // --- Lookups ---
@@ -589,9 +652,32 @@ bool Configuration::HasFolderWithLabelContaining(const QString& text) const {
 
 // --- Editing ---
 
+void Configuration::apply(Edit edit) {
+    edit(*this);
+    keep(std::move(edit));
+}
+
+void Configuration::keep(Edit edit) {
+    // Before the first reading nothing is posted, and that reading replaces the model.
+    if (mconfigLoaded) {
+        mEdits.append(std::move(edit));
+    }
+}
+
+void Configuration::dropEdits(qsizetype count) {
+    count = std::min(count, mEdits.size());
+    mEdits.remove(0, count);
+    mEditsWanted = std::max<qsizetype>(mEditsWanted - count, 0);
+}
+
 void Configuration::commit() {
     ForceNotifyObservers();
     PostConfiguration();
+}
+
+void Configuration::insertFolder(std::shared_ptr<Folder> folder) {
+    foldersLookupDict.insert(folder->id, folder);
+    folders.append(std::move(folder));
 }
 
 void Configuration::addFolder(std::shared_ptr<Folder> folder, bool post) {
@@ -600,8 +686,13 @@ void Configuration::addFolder(std::shared_ptr<Folder> folder, bool post) {
     }
     folder->SetIconStandard();
     folder->writeIgnoredFilesList();
-    foldersLookupDict.insert(folder->id, folder);
-    folders.append(std::move(folder));
+    // A reading that holds the folder already keeps what the daemon made of it.
+    keep([added = std::make_shared<const Folder>(*folder)](Configuration& config) {
+        if (!config.foldersLookupDict.contains(added->id)) {
+            config.insertFolder(std::make_shared<Folder>(*added));
+        }
+    });
+    insertFolder(std::move(folder));
     ForceNotifyObservers();
     if (post) {
         PostConfiguration();
@@ -625,42 +716,52 @@ void Configuration::AddNewFolderSilent(const QVariantMap& folderDict) {
 }
 
 void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
-    std::shared_ptr<Folder> replacement = Folder::MakeFolderFromDictionary(folderDict);
-    for (std::shared_ptr<Folder>& folder : folders) {
-        if (!sameID(folder->id, replacement->id)) {
-            continue;
+    const auto putInPlace = [](Configuration& config, std::shared_ptr<Folder> replacement) {
+        for (std::shared_ptr<Folder>& folder : config.folders) {
+            if (!sameID(folder->id, replacement->id)) {
+                continue;
+            }
+            // The disk status and the free-space check need the drive of the folder's volume.
+            if (!replacement->path.isEmpty()) {
+                replacement->SetDrive(replacement->path);
+            }
+            unregister(config.foldersLookupDict, folder->id, folder);
+            config.foldersLookupDict.insert(replacement->id, replacement);
+            folder = std::move(replacement);
+            return true;
         }
-        // The disk status and the free-space check need the drive of the folder's volume.
-        if (!replacement->path.isEmpty()) {
-            replacement->SetDrive(replacement->path);
-        }
-        unregister(foldersLookupDict, folder->id, folder);
-        foldersLookupDict.insert(replacement->id, replacement);
-        folder = replacement;
-        replacement->SetIconStandard();
-        replacement->writeIgnoredFilesList();
+        return false;
+    };
+    const std::shared_ptr<Folder> replacement = Folder::MakeFolderFromDictionary(folderDict);
+    auto edited = std::make_shared<const Folder>(*replacement);
+    if (!putInPlace(*this, replacement)) {
         return;
     }
+    keep([edited = std::move(edited), putInPlace](Configuration& config) {
+        putInPlace(config, std::make_shared<Folder>(*edited));
+    });
+    replacement->SetIconStandard();
+    replacement->writeIgnoredFilesList();
 }
 
 void Configuration::DeleteFolder(const QString& folderID) {
     QString keptPath;
     bool pathKept = false;
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        const std::shared_ptr<Folder> folder = folders.at(i);
-        if (!sameID(folder->id, folderID)) {
-            continue;
-        }
-        if (OtherFoldersUseThisPath(folder->id, folder->path)) {
-            keptPath = folder->path;
+    const auto found = std::find_if(folders.cbegin(), folders.cend(), [&](const auto& folder) {
+        return sameID(folder->id, folderID);
+    });
+    if (found != folders.cend()) {
+        Folder& folder = **found;
+        if (OtherFoldersUseThisPath(folder.id, folder.path)) {
+            keptPath = folder.path;
             pathKept = true;
         } else {
-            folder->RemoveCustomIcon();
-            folder->removeIgnoredFilesList();
+            folder.RemoveCustomIcon();
+            folder.removeIgnoredFilesList();
         }
-        folders.removeAt(i);
-        unregister(foldersLookupDict, folder->id, folder);
-        break;
+        apply([folderID](Configuration& config) {
+            removeRecord(config.folders, config.foldersLookupDict, &Folder::id, folderID);
+        });
     }
     commit();
     if (pathKept) {
@@ -672,22 +773,40 @@ void Configuration::DeleteFolder(const QString& folderID) {
 }
 
 void Configuration::SetFolderPause(const QString& folderID, bool paused) {
-    if (const std::shared_ptr<Folder> folder = GetFolderByID(folderID)) {
-        folder->paused = paused;
-        PostConfiguration();
+    if (!foldersLookupDict.contains(folderID)) {
+        return;
     }
+    apply([folderID, paused](Configuration& config) {
+        if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
+            folder->paused = paused;
+        }
+    });
+    PostConfiguration();
 }
 
 void Configuration::addDevice(const QString& deviceID, const QString& name,
                               const QStringList& folderIDs, bool post) {
-    auto device = std::make_shared<Device>(deviceID, name);
-    devicesLookupDict.insert(deviceID, device);
-    devices.append(std::move(device));
-    for (const QString& folderID : folderIDs) {
-        if (const std::shared_ptr<Folder> folder = foldersLookupDict.value(folderID)) {
-            folder->AddDevice(deviceID, QString());
+    const auto add = [deviceID, name](Configuration& config) {
+        auto device = std::make_shared<Device>(deviceID, name);
+        config.devicesLookupDict.insert(deviceID, device);
+        config.devices.append(std::move(device));
+    };
+    const auto share = [deviceID, folderIDs](Configuration& config) {
+        for (const QString& folderID : folderIDs) {
+            if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
+                folder->AddDevice(deviceID, QString());
+            }
         }
-    }
+    };
+    add(*this);
+    share(*this);
+    // A reading that holds the device already keeps what the daemon made of it.
+    keep([deviceID, add, share](Configuration& config) {
+        if (!config.devicesLookupDict.contains(deviceID)) {
+            add(config);
+        }
+        share(config);
+    });
     ForceNotifyObservers();
     if (post) {
         PostConfiguration();
@@ -705,100 +824,115 @@ void Configuration::AddNewDeviceSilent(const QString& deviceID, const QString& n
 }
 
 void Configuration::DeleteDevice(const QString& deviceID) {
-    for (const std::shared_ptr<Folder>& folder : std::as_const(folders)) {
-        folder->RemoveDevice(deviceID);
-    }
-    for (qsizetype i = 0; i < devices.size(); ++i) {
-        const std::shared_ptr<Device> device = devices.at(i);
-        if (sameID(device->deviceID, deviceID)) {
-            devices.removeAt(i);
-            unregister(devicesLookupDict, device->deviceID, device);
-            break;
+    apply([deviceID](Configuration& config) {
+        for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
+            folder->RemoveDevice(deviceID);
         }
-    }
+        removeRecord(config.devices, config.devicesLookupDict, &Device::deviceID, deviceID);
+    });
     commit();
 }
 
 void Configuration::AddDeviceToFolders(const QStringList& folderIDs, const QString& deviceID,
                                        const QString& introducedBy) {
-    for (const QString& folderID : folderIDs) {
-        if (const std::shared_ptr<Folder> folder = foldersLookupDict.value(folderID)) {
-            folder->AddDevice(deviceID, introducedBy);
+    apply([folderIDs, deviceID, introducedBy](Configuration& config) {
+        for (const QString& folderID : folderIDs) {
+            if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
+                folder->AddDevice(deviceID, introducedBy);
+            }
         }
-    }
+    });
 }
 
 void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID) {
-    for (const QString& folderID : folderIDs) {
-        if (const std::shared_ptr<Folder> folder = foldersLookupDict.value(folderID)) {
-            folder->RemoveDevice(deviceID);
+    apply([folderIDs, deviceID](Configuration& config) {
+        for (const QString& folderID : folderIDs) {
+            if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
+                folder->RemoveDevice(deviceID);
+            }
         }
-    }
+    });
 }
 
 void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& newDeviceID) {
-    std::shared_ptr<Device> changed;
-    for (const std::shared_ptr<Device>& device : std::as_const(devices)) {
-        if (sameID(device->deviceID, oldDeviceID)) {
-            device->deviceID = newDeviceID;
-            changed = device;
-        }
-    }
-    // Shares left on the old ID would name a device the daemon no longer has.
-    for (const std::shared_ptr<Folder>& folder : std::as_const(folders)) {
-        for (FolderDevice& share : folder->devices) {
-            if (sameID(share.deviceID, oldDeviceID)) {
-                share.deviceID = newDeviceID;
+    apply([oldDeviceID, newDeviceID](Configuration& config) {
+        std::shared_ptr<Device> changed;
+        for (const std::shared_ptr<Device>& device : std::as_const(config.devices)) {
+            if (sameID(device->deviceID, oldDeviceID)) {
+                device->deviceID = newDeviceID;
+                changed = device;
             }
         }
-    }
-    devicesLookupDict.remove(oldDeviceID);
-    if (changed) {
-        devicesLookupDict.insert(newDeviceID, changed);
-    }
+        // Shares left on the old ID would name a device the daemon no longer has.
+        for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
+            for (FolderDevice& share : folder->devices) {
+                if (sameID(share.deviceID, oldDeviceID)) {
+                    share.deviceID = newDeviceID;
+                }
+            }
+        }
+        config.devicesLookupDict.remove(oldDeviceID);
+        if (changed) {
+            config.devicesLookupDict.insert(newDeviceID, changed);
+        }
+    });
 }
 
 void Configuration::UpdateDeviceName(const QString& deviceID, const QString& name) {
-    for (const std::shared_ptr<Device>& device : std::as_const(devices)) {
-        if (sameID(device->deviceID, deviceID)) {
-            device->name = name;
+    apply([deviceID, name](Configuration& config) {
+        for (const std::shared_ptr<Device>& device : std::as_const(config.devices)) {
+            if (sameID(device->deviceID, deviceID)) {
+                device->name = name;
+            }
         }
-    }
+    });
 }
 
 void Configuration::SetDeviceNameForID(const QString& deviceID, const QString& name) {
-    if (const std::shared_ptr<Device> device = devicesLookupDict.value(deviceID)) {
-        device->name = name;
-    }
+    apply([deviceID, name](Configuration& config) {
+        if (const std::shared_ptr<Device> device = config.devicesLookupDict.value(deviceID)) {
+            device->name = name;
+        }
+    });
 }
 
-void Configuration::ignore(const QString& id, QStringList& list, QSet<QString>& lookup) {
-    if (lookup.contains(id)) {
+void Configuration::ignore(const QString& id, IDList list, IDLookup lookup) {
+    if ((this->*lookup).contains(id)) {
         return;
     }
-    lookup.insert(id);
-    list.append(id);
+    apply([id, list, lookup](Configuration& config) {
+        if (!(config.*lookup).contains(id)) {
+            (config.*lookup).insert(id);
+            (config.*list).append(id);
+        }
+    });
     commit();
 }
 
-void Configuration::unignore(const QString& id, QStringList& list, QSet<QString>& lookup) {
-    if (!lookup.remove(id)) {
+void Configuration::unignore(const QString& id, IDList list, IDLookup lookup) {
+    if (!(this->*lookup).contains(id)) {
         return;
     }
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (sameID(list.at(i), id)) {
-            list.removeAt(i);
+    apply([id, list, lookup](Configuration& config) {
+        if (!(config.*lookup).remove(id)) {
             return;
         }
-    }
+        QStringList& ids = config.*list;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (sameID(ids.at(i), id)) {
+                ids.removeAt(i);
+                return;
+            }
+        }
+    });
 }
 
 void Configuration::IgnoreDevice(const QString& deviceID) {
-    ignore(deviceID, ignoredDevices, ignoredDevicesLookupDict);
+    ignore(deviceID, &Configuration::ignoredDevices, &Configuration::ignoredDevicesLookupDict);
 }
 
 void Configuration::IgnoreFolder(const QString& folderID) {
-    ignore(folderID, ignoredFolders, ignoredFoldersLookupDict);
+    ignore(folderID, &Configuration::ignoredFolders, &Configuration::ignoredFoldersLookupDict);
 }
 
 void Configuration::AddIgnoredDevices(const QStringList& deviceIDs) {
@@ -814,11 +948,33 @@ void Configuration::AddIgnoredFolders(const QStringList& folderIDs) {
 }
 
 void Configuration::UnIgnoreDevice(const QString& deviceID) {
-    unignore(deviceID, ignoredDevices, ignoredDevicesLookupDict);
+    unignore(deviceID, &Configuration::ignoredDevices, &Configuration::ignoredDevicesLookupDict);
 }
 
 void Configuration::UnIgnoreFolder(const QString& folderID) {
-    unignore(folderID, ignoredFolders, ignoredFoldersLookupDict);
+    unignore(folderID, &Configuration::ignoredFolders, &Configuration::ignoredFoldersLookupDict);
+}
+
+void Configuration::EditOptions(std::function<void(Options&)> change) {
+    if (!options) {
+        return;
+    }
+    apply([change = std::move(change)](Configuration& config) {
+        if (config.options) {
+            change(*config.options);
+        }
+    });
+}
+
+void Configuration::EditGui(std::function<void(Gui&)> change) {
+    if (!gui) {
+        return;
+    }
+    apply([change = std::move(change)](Configuration& config) {
+        if (config.gui) {
+            change(*config.gui);
+        }
+    });
 }
 
 void Configuration::AddcvignoreToAllFolders() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "config/device.h"
@@ -32,21 +33,30 @@ namespace Corvel {
 // daemon. Observers get the configuration dictionary after every reading and every edit
 // that notifies, and the error dictionary after a failed request.
 //
-// Edits are never lost to the one-request-at-a-time socket: a post asked for while a
-// request is in flight is sent, with the model as it is then, once that request has
-// ended, and a fetched document that arrives meanwhile does not replace the model.
-// Nothing is posted and no configuration dictionary is sent before the first reading:
-// an empty model must never overwrite the daemon's configuration.
+// Edits are never lost to the one-request-at-a-time socket, nor to a reading: every edit
+// is kept as the operation it is until the daemon has taken a post that carries it, and a
+// reading that arrives meanwhile becomes the model with those edits applied to it again,
+// in order. So a post never undoes a change of the daemon's that the client has read, and
+// a reading never undoes an edit. (A change the daemon makes while the client's own post
+// is on its way is still overwritten by that post: the daemon's interface has no
+// versions to compare.) A post asked for while a request is in flight is sent, with the
+// model as it is then, once that request has ended. Edits that no caller asked to post
+// go with the model they were made in. Nothing is posted and no configuration dictionary
+// is sent before the first reading: an empty model must never overwrite the daemon's
+// configuration.
 //
 // The model follows the daemon through faults. A request that fails without a reply (a
 // daemon restarting, a dropped connection) is sent again after a pause that doubles from
-// 1 s to 30 s: a post with the model as it is then, a reading as a reading. So is a reading
-// that should undo a change the daemon refused and is answered with an error. When a
-// change has failed kSaveAttempts times the user is told it could not be saved, the change
-// is dropped, and the daemon's configuration is read, every 30 s until it answers, so the
-// windows show what it holds. When the daemon says it saved its configuration (a change
-// of its own or another client's), the configuration is read again, after the request in
-// flight, so that the next post carries that change.
+// 1 s to 30 s: a post with the model as it is then, a reading as a reading. The pause only
+// spaces what failed: a new edit is posted at once, unless it joins a post that waits to
+// be sent again; and any answer of the daemon's ends it. Once quitting has begun nothing
+// is sent again, but a new edit still is. A reading that should undo a change the daemon
+// refused, or that a post waits for, is also read again when it is answered with an error
+// or cannot be read. When a change has failed kSaveAttempts times the user is told it
+// could not be saved, the change is dropped, and the daemon's configuration is read, every
+// 30 s until it answers, so the windows show what it holds. When the daemon says it saved
+// its configuration (a change of its own or another client's), the configuration is read
+// again, after the request in flight and, when that is a post, before the next post.
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
@@ -88,9 +98,10 @@ public:
 
     // --- Reading and writing the document. ---
     // Reads a reply to the fetch into a new model and puts it in place only when all of
-    // it could be read; then notifies the observers. A reply with a status other than 200,
-    // or one that cannot be read, leaves the model as it was and is logged.
-    void ParseGetRequest(qint64 status, const QByteArray& content);
+    // it could be read, with the edits the daemon has not taken applied to it again; then
+    // notifies the observers. A reply with a status other than 200, or one that cannot be
+    // read, leaves the model as it was and is logged. True when the model was replaced.
+    bool ParseGetRequest(qint64 status, const QByteArray& content);
     // The document built from the model: the seven sections this client knows and every
     // other section the daemon sent, as it came. "gui" and "options" are left out until a
     // reading has held them: records made from defaults would post a new API key.
@@ -128,6 +139,7 @@ public:
 
     // --- Requests. ---
     virtual void RequestConfiguration();
+    // Sends the model as it is: the edits made up to now are to reach the daemon.
     virtual void PostConfiguration();
     QString GetUrl();
     void ParsePostRequest(qint64 status, const QByteArray& content);
@@ -201,6 +213,13 @@ public:
     virtual void UnIgnoreDevice(const QString& deviceID);
     virtual void UnIgnoreFolder(const QString& folderID);
 
+    // Changes the "options" or "gui" section; nothing while the model has none. The change
+    // is applied again to every reading that comes before the daemon has taken it, so it
+    // must set values rather than derive them from what is there. The caller notifies and
+    // posts.
+    virtual void EditOptions(std::function<void(Options&)> change);
+    virtual void EditGui(std::function<void(Gui&)> change);
+
     virtual void AddcvignoreToAllFolders();
     virtual void RemovecvignoreFromAllFolders();
 
@@ -210,6 +229,10 @@ protected:
 
 private:
     struct Model;
+    // An edit of the model as an operation on it. It finds its records by ID and leaves a
+    // model that already shows it as it is, so that it can be applied to a reading that
+    // may or may not hold it already.
+    using Edit = std::function<void(Configuration&)>;
 
     void AppendFolders(const QJsonArray& array, Model& model) const;
     void AppendDevices(const QJsonArray& array, Model& model) const;
@@ -222,15 +245,32 @@ private:
     void putFields(Fields& fields) const;
     void install(Model&& model);
 
+    // Applies the edit to the model and keeps it until the daemon has taken it.
+    void apply(Edit edit);
+    // Keeps an edit that has been made to the model already.
+    void keep(Edit edit);
+    // The first edits, which the daemon took or refused, are not applied again.
+    void dropEdits(qsizetype count);
+
+    void insertFolder(std::shared_ptr<Folder> folder);
     void addFolder(std::shared_ptr<Folder> folder, bool post);
     void addDevice(const QString& deviceID, const QString& name, const QStringList& folderIDs,
                    bool post);
-    void ignore(const QString& id, QStringList& list, QSet<QString>& lookup);
-    void unignore(const QString& id, QStringList& list, QSet<QString>& lookup);
+    // One of the two ignore lists and its lookup.
+    using IDList = QStringList Configuration::*;
+    using IDLookup = QSet<QString> Configuration::*;
+    void ignore(const QString& id, IDList list, IDLookup lookup);
+    void unignore(const QString& id, IDList list, IDLookup lookup);
     void commit();
-    // Sends what waits, the post before the reading, unless a request is in flight or a
-    // failed one waits for its pause.
-    void sendWaiting();
+    // Sends what waits, unless a request is in flight: a reading the post must follow, else
+    // the post before the reading. A request that failed waits for its pause, and once
+    // quitting has begun is not sent again. `forEdit`: a new edit asks for the post, which
+    // waits for no pause but that of a post it joins.
+    void sendWaiting(bool forEdit = false);
+    void sendReading();
+    void sendPost();
+    // The daemon answered: the pause before the next attempt is over.
+    void answered();
     // The model shows a change the daemon does not hold.
     void markUnsaved();
     // After a failed post or reading: sets it to be sent again, gives up the unsaved change
@@ -246,8 +286,20 @@ private:
     QVariantMap mOtherSections;
 
     bool mconfigLoaded = false;
+    // The edits made since the daemon last took a post, in order; the first
+    // mEditsWanted of them are to be posted (the rest no caller asked to post yet), and
+    // the first mEditsInPost are carried by the post in flight.
+    QList<Edit> mEdits;
+    qsizetype mEditsWanted = 0;
+    qsizetype mEditsInPost = 0;
     bool mPostPending = false;
     bool mReadPending = false;
+    // The waiting post or reading sends one again that failed without an answer.
+    bool mPostFailed = false;
+    bool mReadFailed = false;
+    // The daemon holds what the model has not read: a change it announced, or the model
+    // shows a change the daemon refused or that was given up. No post before a reading.
+    bool mReadFirst = false;
     // The model shows a change that failed to reach the daemon, or that it refused, until
     // a post is taken or a reading replaces the model; with the failed attempts to bring
     // the change there (kSaveAttempts and more once it has been given up).

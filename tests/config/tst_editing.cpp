@@ -8,6 +8,7 @@
 #include "config/configuration.h"
 #include "core/app.h"
 #include "core/texts.h"
+#include "tests/config/recordtestsupport.h"
 #include "tests/config/servicetestsupport.h"
 #include "tests/support/recordingpresenter.h"
 #include "tests/support/testmain.h"
@@ -294,6 +295,105 @@ private slots:
         config()->IgnoreFolder(QStringLiteral("f9"));
         QCOMPARE(config()->ignoredFolders, (QStringList{"gone", "f9"}));
         QVERIFY(config()->FolderIsIgnored(QStringLiteral("f9")));
+    }
+
+    // An edit the daemon has not taken yet shows once on top of every reading until it has:
+    // over a reading that holds a change of the daemon's, and over one that holds the edit
+    // already (its post reached the daemon, the answer did not).
+    void editsShowOnTopOfReadings_data() {
+        QTest::addColumn<Edit>("edit");  // each posts
+        QTest::addColumn<bool>("answerLost");
+        const auto dict = [this](const QString& id) {
+            return QJsonObject(folder(id, diskPath(id))).toVariantMap();
+        };
+        const auto posted = [](const Edit& edit) {
+            return Edit([edit](Configuration* c) {
+                edit(c);
+                c->PostConfiguration();
+            });
+        };
+        using C = Configuration;
+        const QList<std::pair<const char*, Edit>> edits{
+            {"AddNewFolder", [=](C* c) { c->AddNewFolder(dict("n")); }},
+            {"ReplaceFolder", posted([=](C* c) {
+                 QVariantMap folder = c->GetFolderByID("f1")->GetDict();
+                 folder.insert(QStringLiteral("label"), QStringLiteral("Edited"));
+                 c->ReplaceFolder(folder);
+             })},
+            {"DeleteFolder", [](C* c) { c->DeleteFolder("f2"); }},
+            {"SetFolderPause", [](C* c) { c->SetFolderPause("f1", true); }},
+            {"AddNewDevice", [](C* c) { c->AddNewDevice(kDeviceC, "New", {"f1"}); }},
+            {"DeleteDevice", [](C* c) { c->DeleteDevice(kDeviceA); }},
+            {"AddDeviceToFolders",
+             posted([](C* c) { c->AddDeviceToFolders({"f1"}, kDeviceB, kDeviceA); })},
+            {"RemoveDeviceFromFolders",
+             posted([](C* c) { c->RemoveDeviceFromFolders({"f2"}, kDeviceA); })},
+            {"UpdateDeviceID", posted([](C* c) { c->UpdateDeviceID(kDeviceB, kDeviceC); })},
+            {"UpdateDeviceName", posted([](C* c) { c->UpdateDeviceName(kDeviceA, "Renamed"); })},
+            {"IgnoreDevice", [](C* c) { c->IgnoreDevice(kDeviceA); }},
+            {"UnIgnoreDevice", posted([](C* c) { c->UnIgnoreDevice(kDeviceC); })},
+            {"UnIgnoreFolder", posted([](C* c) { c->UnIgnoreFolder("gone"); })},
+            {"EditOptions",
+             posted([](C* c) { c->EditOptions([](Options& o) { o.maxRecvKbps = 77; }); })},
+            {"EditGui", posted([](C* c) { c->EditGui([](Gui& g) { g.debugging = true; }); })},
+        };
+        for (const auto& [name, edit] : edits) {
+            QTest::addRow("%s, over a change of the daemon's", name) << edit << false;
+            QTest::addRow("%s, over itself", name) << edit << true;
+        }
+    }
+
+    void editsShowOnTopOfReadings() {
+        QFETCH(Edit, edit);
+        QFETCH(bool, answerLost);
+        StandIn::Daemon& daemon = mFixture.daemon;
+        const QString configPath = QStringLiteral("/rest/system/config");
+        QJsonObject expected;
+        if (answerLost) {
+            StandIn::Script drop;
+            drop.closeConnection = true;
+            daemon.script("POST", configPath, drop, -1);
+            edit(config());
+            QTRY_VERIFY(config()->requestRetryDelay() > 0);
+            daemon.clearScripts();
+            // As if the daemon had taken it.
+            expected = mFixture.configPosts().constLast().json().object();
+            daemon.setConfig(expected);
+            config()->RequestConfiguration();
+            QTRY_VERIFY(mFixture.configPosts().size() > 1);
+        } else {
+            // The edit waits for the reading on its way, which holds a folder the daemon added.
+            daemon.script("GET", configPath, StandIn::Script::Delayed(100));
+            config()->RequestConfiguration();
+            edit(config());
+            expected = QJsonObject::fromVariantMap(config()->GetDict());
+            daemon.addFolder(folder(QStringLiteral("x"), diskPath("X")));
+            QTRY_VERIFY(config()->HasFolderWithID(QStringLiteral("x")));
+        }
+        waitForSettled();
+
+        QJsonObject model = QJsonObject::fromVariantMap(config()->GetDict());
+        QJsonArray folders = model.value(QStringLiteral("folders")).toArray();
+        const auto added = std::find_if(folders.begin(), folders.end(), [](const QJsonValue& f) {
+            return f[QStringLiteral("id")] == QStringLiteral("x");
+        });
+        QCOMPARE(added != folders.end(), !answerLost);
+        if (added != folders.end()) {
+            folders.erase(added);
+        }
+        model.insert(QStringLiteral("folders"), folders);
+        // The fixture's document does not hold the stand-in's own key, which its reading does.
+        for (QJsonObject* document : {&model, &expected}) {
+            QJsonObject gui = document->value(QStringLiteral("gui")).toObject();
+            gui.remove(QStringLiteral("apiKey"));
+            document->insert(QStringLiteral("gui"), gui);
+        }
+        for (const QString& section : QStringList{"folders", "devices", "ignoredDevices",
+                                                  "ignoredFolders", "options", "gui"}) {
+            const QString difference =
+                RecordTestSupport::firstDifference(model.value(section), expected.value(section));
+            QVERIFY2(difference.isEmpty(), qPrintable(section + QStringLiteral(": ") + difference));
+        }
     }
 
     void askUserRemoveFolder_data() {

@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QtTest>
+#include <tuple>
 
 #include "config/configuration.h"
 #include "config/configurationsync.h"
@@ -43,6 +45,13 @@ QStringList ignoredIn(const QJsonObject& doc) {
     return ids;
 }
 
+bool folderIn(const QJsonObject& doc, const QString& folderID) {
+    const QJsonArray folders = doc.value(QStringLiteral("folders")).toArray();
+    return std::any_of(folders.begin(), folders.end(), [&](const QJsonValue& folder) {
+        return folder[QStringLiteral("id")].toString() == folderID;
+    });
+}
+
 qsizetype errorsIn(const QList<QVariantMap>& notifications) {
     return std::count_if(notifications.cbegin(), notifications.cend(),
                          [](const QVariantMap& data) { return data.contains("error"); });
@@ -51,6 +60,7 @@ qsizetype errorsIn(const QList<QVariantMap>& notifications) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(std::optional<StandIn::Script>)
 
 class ServiceTest : public QObject {
     Q_OBJECT
@@ -400,19 +410,22 @@ private slots:
     // A change the daemon refused is taken out of the window by reading the daemon's
     // configuration, also when that reading fails at first.
     void refusedChangeIsReadBackThroughFaults_data() {
-        QTest::addColumn<bool>("dropped");  // else answered with 500 once
-        QTest::newRow("reading dropped") << true;
-        QTest::newRow("reading answered 500") << false;
+        QTest::addColumn<std::optional<StandIn::Script>>("answer");  // else dropped
+        QTest::newRow("reading dropped") << std::optional<StandIn::Script>();
+        QTest::newRow("reading answered 500")
+            << std::optional<StandIn::Script>({.status = 500, .body = "database locked"});
+        QTest::newRow("reading answered 200, unreadable")
+            << std::optional<StandIn::Script>({.status = 200, .body = R"({"folders": [)"});
     }
 
     void refusedChangeIsReadBackThroughFaults() {
-        QFETCH(bool, dropped);
+        QFETCH(std::optional<StandIn::Script>, answer);
         TestSupport::RecordingPresenter presenter;
         mDaemon.script("POST", kConfigPath, {.status = 500, .body = "invalid folder path"});
-        if (dropped) {
-            startFault(Fault::Dropped, "GET");
+        if (answer) {
+            mDaemon.script("GET", kConfigPath, *answer);
         } else {
-            mDaemon.script("GET", kConfigPath, {.status = 500, .body = "database locked"});
+            startFault(Fault::Dropped, "GET");
         }
 
         config()->IgnoreDevice(kDeviceC);
@@ -470,6 +483,61 @@ private slots:
         QVERIFY(mFixture.start());
     }
 
+    // The pause after a failed request only spaces the sending again of what failed: a new
+    // edit goes out at once, also once quitting has begun. After a failed reading of an
+    // announced change the edit's post follows that reading, sent at once.
+    void newEditWaitsForNoPause_data() {
+        QTest::addColumn<QByteArray>("failed");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("quitting");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("a reading") << QByteArray("GET") << false << false << kPostConfig;
+        QTest::newRow("a reading, quitting") << QByteArray("GET") << false << true << kPostConfig;
+        QTest::newRow("a post, quitting") << QByteArray("POST") << false << true << kPostConfig;
+        QTest::newRow("an announced reading") << QByteArray("GET") << true << false << kGetConfig;
+    }
+
+    void newEditWaitsForNoPause() {
+        QFETCH(QByteArray, failed);
+        QFETCH(bool, announced);
+        QFETCH(bool, quitting);
+        QFETCH(QString, first);
+        // A pause no test waits out.
+        config()->SetInSyncRetryDelays(60000, 60000);
+        startFault(Fault::Dropped, failed);
+        if (failed == "POST") {
+            config()->IgnoreDevice(kDeviceC);
+        } else if (announced) {
+            config()->HandleConfigSaved();
+        } else {
+            config()->RequestConfiguration();
+        }
+        QTRY_VERIFY(config()->requestRetryDelay() > 0);
+        mDaemon.clearScripts();
+        mDaemon.clearRequests();
+        mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        corvelApp->IsClosing = quitting;
+
+        config()->IgnoreDevice(kDeviceC);
+        config()->UpdateDeviceName(kDeviceA, QStringLiteral("Renamed"));
+        config()->PostConfiguration();
+        QCOMPARE(config()->state(), States::Busy);
+        QTRY_COMPARE(
+            mDaemon.config().value(QStringLiteral("devices"))[0][QStringLiteral("name")].toString(),
+            QStringLiteral("Renamed"));
+        QCOMPARE(configRequestLines().constFirst(), first);
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        // The daemon's change survives where the client had been told of it.
+        QCOMPARE(folderIn(mDaemon.config(), QStringLiteral("f2")), announced);
+        QVERIFY(config()->requestRetryDelay() == 0 || quitting);
+
+        corvelApp->IsClosing = false;
+        config()->SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
+        config()->RequestConfiguration();  // what quitting left waiting
+        waitForSettled();
+        modelIsTheDaemons();
+    }
+
     // The daemon saved its configuration: it is read after the request in flight, and never
     // over an edit that waits to be posted.
     void configSavedReadFollowsTheRequestInFlight_data() {
@@ -502,6 +570,121 @@ private slots:
         QCOMPARE(configRequestLines(), requests);
         QCOMPARE(config()->HasFolderWithID(QStringLiteral("f2")), inFlight.isEmpty());
         QCOMPARE(config()->DeviceIsIgnored(kDeviceC), !inFlight.isEmpty());
+        modelIsTheDaemons();
+    }
+
+    // A change the daemon made and announced is kept by the edits that follow: one made while
+    // the reading is on its way, and one whose post was lost and is sent again.
+    void announcedChangeSurvivesTheNextPost_data() {
+        QTest::addColumn<bool>("postLost");  // else the reading is slow
+        QTest::newRow("edit while the reading is on its way") << false;
+        QTest::newRow("lost post sent again after the announcement") << true;
+    }
+
+    void announcedChangeSurvivesTheNextPost() {
+        QFETCH(bool, postLost);
+        if (postLost) {
+            startFault(Fault::Dropped, "POST");
+            config()->IgnoreDevice(kDeviceC);
+            QTRY_VERIFY(config()->requestRetryDelay() > 0);
+            mDaemon.clearScripts();
+        } else {
+            mDaemon.script("GET", kConfigPath, StandIn::Script::Delayed(200));
+        }
+        mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        config()->HandleConfigSaved();
+        config()->IgnoreDevice(kDeviceC);
+        waitForSettled();
+
+        QVERIFY(folderIn(mDaemon.config(), QStringLiteral("f2")));
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        modelIsTheDaemons();
+    }
+
+    // Edits at random among changes the daemon makes and announces while the client has
+    // nothing on its way, slow readings and lost posts: no post sent after an announcement
+    // leaves the announced change out, and in the end the daemon holds every change of both.
+    void announcedChangesSurviveRandomEdits_data() {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {1u, 2u, 3u, 4u}) {
+            QTest::addRow("seed %u", seed) << seed;
+        }
+    }
+
+    void announcedChangesSurviveRandomEdits() {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        config()->SetInSyncRetryDelays(20, 80);
+        mDaemon.script("GET", kConfigPath, StandIn::Script::Delayed(30), -1);
+        StandIn::Script drop;
+        drop.closeConnection = true;
+
+        struct Announced {
+            QString folderID;
+            qsizetype firstRequest;  // of the requests the stand-in received after it
+        };
+        QList<Announced> announced;
+        QStringList clientIgnored;
+        QString name = config()->GetDeviceNameForID(kDeviceA);
+        bool paused = false;
+        int drops = 0;
+        for (int step = 0; step < 40; ++step) {
+            switch (random.bounded(6)) {
+                case 0: {
+                    QVERIFY(QTest::qWaitFor([] { return config()->state() == States::Idle; }));
+                    const QString id = QStringLiteral("d%1").arg(step);
+                    mDaemon.addFolder(folder(id, QStringLiteral("/data/") + id));
+                    announced.append({id, mDaemon.requests().size()});
+                    config()->HandleConfigSaved();
+                    break;
+                }
+                case 1:
+                    clientIgnored << QStringLiteral("IGNORED-%1").arg(step);
+                    config()->IgnoreDevice(clientIgnored.constLast());
+                    break;
+                case 2:
+                    name = QStringLiteral("Name %1").arg(step);
+                    config()->UpdateDeviceName(kDeviceA, name);
+                    config()->PostConfiguration();
+                    break;
+                case 3:
+                    paused = !paused;
+                    config()->SetFolderPause(QStringLiteral("f1"), paused);
+                    break;
+                case 4:
+                    // Never as many as make the client give its change up.
+                    if (drops++ < 3) {
+                        mDaemon.script("POST", kConfigPath, drop);
+                    }
+                    break;
+                default: {
+                    // Lets the client go on to its next request, if it has one.
+                    const qsizetype received = mDaemon.requests().size();
+                    std::ignore =
+                        QTest::qWaitFor([&] { return mDaemon.requests().size() > received; }, 200);
+                }
+            }
+        }
+        mDaemon.clearScripts();
+        waitForSettled();
+
+        const QList<StandIn::Request> requests = mDaemon.requests();
+        for (const Announced& change : std::as_const(announced)) {
+            for (qsizetype i = change.firstRequest; i < requests.size(); ++i) {
+                if (requests.at(i).method == "POST" && requests.at(i).path == kConfigPath) {
+                    QVERIFY2(folderIn(requests.at(i).json().object(), change.folderID),
+                             qPrintable(change.folderID));
+                }
+            }
+            QVERIFY(folderIn(mDaemon.config(), change.folderID));
+        }
+        const QJsonObject held = mDaemon.config();
+        for (const QString& id : std::as_const(clientIgnored)) {
+            QVERIFY(ignoredIn(held).contains(id));
+        }
+        QCOMPARE(held.value(QStringLiteral("devices"))[0][QStringLiteral("name")].toString(), name);
+        QCOMPARE(held.value(QStringLiteral("folders"))[0][QStringLiteral("paused")].toBool(),
+                 paused);
         modelIsTheDaemons();
     }
 

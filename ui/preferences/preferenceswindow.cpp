@@ -423,56 +423,83 @@ void PreferencesWindow::CommitChanges() {
 void PreferencesWindow::commit(const Changes& changed) {
     Corvel::Configuration* config = Corvel::Configuration::GetInstance();
 
-    if (const auto& gui = config->gui) {
-        if (changed.debugging) {
-            gui->debugging = AdvancedContainer->DebuggingCheckBox->isChecked();
-        }
+    // Each section's change is taken from the window now and handed over as values: the
+    // configuration applies it again to a reading that comes before the daemon takes it.
+    if (changed.debugging || changed.listenAddress || changed.useTLS) {
+        const bool debugging = AdvancedContainer->DebuggingCheckBox->isChecked();
+        QString address;
         if (changed.listenAddress) {
             const ListenTarget target = listenTarget();
-            gui->address = target.host + u':' + target.port;
+            address = target.host + u':' + target.port;
         }
-        if (changed.useTLS) {
-            gui->useTLS = AdvancedContainer->UseTLSCheckBox->isChecked();
-        }
+        const bool useTLS = AdvancedContainer->UseTLSCheckBox->isChecked();
+        config->EditGui([=](Corvel::Gui& gui) {
+            if (changed.debugging) {
+                gui.debugging = debugging;
+            }
+            if (changed.listenAddress) {
+                gui.address = address;
+            }
+            if (changed.useTLS) {
+                gui.useTLS = useTLS;
+            }
+        });
     }
     if (changed.deviceName) {
         config->UpdateDeviceName(Corvel::mMyID, GeneralContainer->DeviceNameField->text());
     }
-    if (const auto& options = config->options) {
-        if (changed.restartOnWakeup) {
-            options->restartOnWakeup = GeneralContainer->RestartOnWakeCheckBox->isChecked();
-        }
-        if (changed.minDiskSpaceValue) {
-            // A typed fraction is stored whole; an untouched one stays as the daemon has it.
-            options->minHomeDiskFree.value = std::round(
-                Corvel::NumericValue(DiskUseContainer->MinDiskSpaceField->text()).value_or(0));
-        }
-        if (changed.minDiskSpaceUnit) {
-            options->minHomeDiskFree.unit =
-                DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText();
-        }
-        if (changed.defaultFolderPath) {
-            options->defaultFolderPath = defaultFolderPathToWrite();
-        }
-        if (changed.limitBandwidthInLan) {
-            options->limitBandwidthInLan =
-                BandwidthContainer->LimitLanBandwidthCheckBox->isChecked();
-        }
-        if (changed.maxRecvKbps) {
-            options->maxRecvKbps = BandwidthContainer->maxRecvKbps();
-        }
-        if (changed.maxSendKbps) {
-            options->maxSendKbps = BandwidthContainer->maxSendKbps();
-        }
-        if (changed.relaysEnabled) {
-            options->relaysEnabled = RelayServersContainer->EnableRelaysCheckBox->isChecked();
-        }
-        if (changed.discoveryServers) {
-            options->globalAnnounceServers = DiscoveryServersContainer->GetContents();
-        }
-        if (changed.relayServers) {
-            options->listenAddresses = RelayServersContainer->GetContents();
-        }
+    if (config->options) {
+        const bool restartOnWakeup = GeneralContainer->RestartOnWakeCheckBox->isChecked();
+        // A typed fraction is stored whole; an untouched one stays as the daemon has it.
+        const double minDiskSpace =
+            changed.minDiskSpaceValue
+                ? std::round(
+                      Corvel::NumericValue(DiskUseContainer->MinDiskSpaceField->text()).value_or(0))
+                : 0;
+        const QString minDiskSpaceUnit =
+            DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText();
+        const QString defaultFolderPath =
+            changed.defaultFolderPath ? defaultFolderPathToWrite() : QString();
+        const bool limitBandwidthInLan = BandwidthContainer->LimitLanBandwidthCheckBox->isChecked();
+        const qint64 maxRecvKbps = changed.maxRecvKbps ? BandwidthContainer->maxRecvKbps() : 0;
+        const qint64 maxSendKbps = changed.maxSendKbps ? BandwidthContainer->maxSendKbps() : 0;
+        const bool relaysEnabled = RelayServersContainer->EnableRelaysCheckBox->isChecked();
+        const QStringList discoveryServers =
+            changed.discoveryServers ? DiscoveryServersContainer->GetContents() : QStringList();
+        const QStringList relayServers =
+            changed.relayServers ? RelayServersContainer->GetContents() : QStringList();
+        config->EditOptions([=](Corvel::Options& options) {
+            if (changed.restartOnWakeup) {
+                options.restartOnWakeup = restartOnWakeup;
+            }
+            if (changed.minDiskSpaceValue) {
+                options.minHomeDiskFree.value = minDiskSpace;
+            }
+            if (changed.minDiskSpaceUnit) {
+                options.minHomeDiskFree.unit = minDiskSpaceUnit;
+            }
+            if (changed.defaultFolderPath) {
+                options.defaultFolderPath = defaultFolderPath;
+            }
+            if (changed.limitBandwidthInLan) {
+                options.limitBandwidthInLan = limitBandwidthInLan;
+            }
+            if (changed.maxRecvKbps) {
+                options.maxRecvKbps = maxRecvKbps;
+            }
+            if (changed.maxSendKbps) {
+                options.maxSendKbps = maxSendKbps;
+            }
+            if (changed.relaysEnabled) {
+                options.relaysEnabled = relaysEnabled;
+            }
+            if (changed.discoveryServers) {
+                options.globalAnnounceServers = discoveryServers;
+            }
+            if (changed.relayServers) {
+                options.listenAddresses = relayServers;
+            }
+        });
     }
     if (changed.ignoredItems) {
         IgnoredContainer->UnIgnoreMarked(*config);
