@@ -105,6 +105,31 @@ private slots:
         QCOMPARE(firstDifference(mRecorder.received.constLast(), written), QString());
     }
 
+    // A text that opens with U+FEFF, written raw as JSON allows, keeps it: a path without it
+    // would point the folder elsewhere, a key without it would be another key.
+    void textsOpeningWithAByteOrderMarkKeepIt() {
+        const QByteArray mark = QByteArrayLiteral("\xEF\xBB\xBF");
+        QJsonObject doc = baseline();
+        QJsonArray folders = doc.value(QStringLiteral("folders")).toArray();
+        QJsonObject first = folders.at(0).toObject();
+        first.insert(QStringLiteral("path"), QStringLiteral("MARK/srv/data"));
+        first.insert(QStringLiteral("MARKkey"), QStringLiteral("MARKvalue"));
+        folders.replace(0, first);
+        doc.insert(QStringLiteral("folders"), folders);
+        const QByteArray sent = mark + bytes(doc).replace("MARK", mark);
+
+        config()->ParseGetRequest(200, sent);
+
+        QCOMPARE(config()->folders.constFirst()->path, QStringLiteral("\uFEFF/srv/data"));
+        QCOMPARE(config()->folders.constFirst()->unknownKeys.value(QStringLiteral("\uFEFFkey")),
+                 QVariant(QStringLiteral("\uFEFFvalue")));
+        // Written back as Qt writes it: raw, where it came raw.
+        const QByteArray posted = config()->GetJson();
+        QVERIFY(posted.contains("\"" + mark + "/srv/data\""));
+        QVERIFY(posted.contains("\"" + mark + "key\":\"" + mark + "value\""));
+        QCOMPARE(posted.count(mark), 3);
+    }
+
     // The post is written straight from the records, byte for byte as Qt writes the
     // dictionary the observers get.
     void postIsTheDictionaryAsQtWritesIt_data() {
