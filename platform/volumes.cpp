@@ -102,8 +102,21 @@ QString lookedUpPath(const QString& path, QString* errorText) {
         }
         return {};
     }
-    const QString clean = QDir::cleanPath(ExpandHome(path));
-    return clean.isEmpty() || QDir::isRelativePath(clean) ? QString() : clean;
+    QString clean = QDir::cleanPath(ExpandHome(path));
+    if (clean.isEmpty() || QDir::isRelativePath(clean)) {
+        return {};
+    }
+    // cleanPath keeps a ".." above the root ("/../x"); at the root, ".." is the root itself.
+    while (clean.startsWith(QLatin1String("/.."))) {
+        if (clean.size() == 3) {
+            return QStringLiteral("/");
+        }
+        if (clean.at(3) != u'/') {
+            break;  // a name such as "/..x"
+        }
+        clean.remove(0, 3);
+    }
+    return clean;
 }
 
 }  // namespace

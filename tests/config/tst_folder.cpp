@@ -301,6 +301,12 @@ private slots:
                                  "missing/deeper", "dir/../elsewhere", "dir//"}) {
             paths << temp.filePath(QLatin1String(name));
         }
+        // ".." above the root is the root.
+        for (const QString& name : {QStringLiteral("elsewhere"), QStringLiteral("dir")}) {
+            paths << QStringLiteral("/../..") + temp.filePath(name);
+        }
+        paths << QStringLiteral("/..") << QStringLiteral("/../proc/self")
+              << QStringLiteral("/proc/../../proc/1") << QStringLiteral("/..proc");
         paths << QStringLiteral("/") << QStringLiteral("/proc/1") << QStringLiteral("~")
               << QStringLiteral("~/not-there-yet") << QStringLiteral("relative/folder") << QString()
               << QString::fromUtf16(u"/srv/a\0b", 8);
@@ -326,6 +332,8 @@ private slots:
             }
         }
         QCOMPARE(Platform::VolumeOf(temp.filePath(QStringLiteral("elsewhere")))->rootPath,
+                 QStringLiteral("/proc"));
+        QCOMPARE(Platform::MountPointFinder().MountPointOf(QStringLiteral("/../proc/self")),
                  QStringLiteral("/proc"));
     }
 
