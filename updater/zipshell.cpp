@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +209,38 @@ bool DeleteTree(int parent, const QByteArray& name) {
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }
 
+// The start of the names of the folders in which unpackings into the destination `name`
+// work, beside it. Unpackings into another destination in the same folder have their own.
+QByteArray StagingPrefix(const QByteArray& name) {
+    return ".zazi-unpacking-" +
+           QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(16) + '-';
+}
+
+// Takes the folder for this unpacking alone: a live unpacking holds the lock on its folder
+// until its end, and the system lets go of it when the process ends, however it ends.
+bool LockStaging(int folder) {
+    return ::flock(folder, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Removes what unpackings into the same destination left beside it when they were ended
+// part-way (a crash, a power cut, a killed process): their folders that no live unpacking
+// holds. Whatever cannot be removed stays for the next unpacking to try again.
+void RemoveLeftStaging(int parent, const QByteArray& prefix) {
+    const auto names = NamesIn(parent);
+    if (!names) {
+        return;
+    }
+    for (const QByteArray& name : *names) {
+        if (!name.startsWith(prefix)) {
+            continue;
+        }
+        const Descriptor left = OpenFolderAt(parent, name);
+        if (left.valid() && LockStaging(left.get())) {
+            DeleteTree(parent, name);
+        }
+    }
+}
+
 // The message with the reason of the last failed system call.
 QString SystemError(const QString& what, const QString& path) {
     const int error = errno;
@@ -344,10 +378,11 @@ struct ZipShell::Run {
         if (destinationName.isEmpty() || !parentFd.valid()) {
             return QStringLiteral("The folder cannot be made: ") + destination;
         }
+        const QByteArray prefix = StagingPrefix(destinationName);
+        RemoveLeftStaging(parentFd.get(), prefix);
         for (int attempt = 0; attempt < 100 && stagingName.isEmpty(); ++attempt) {
             const QByteArray name =
-                ".zazi-unpacking-" +
-                QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+                prefix + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
             if (::mkdirat(parentFd.get(), name.constData(), S_IRWXU) == 0) {
                 stagingName = name;
             } else if (errno != EEXIST) {
@@ -360,7 +395,8 @@ struct ZipShell::Run {
         }
         stagingFd = OpenFolderAt(parentFd.get(), stagingName);
         previousFd.reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!stagingFd.valid() || ::fchmod(stagingFd.get(), S_IRWXU) != 0 || !previousFd.valid()) {
+        if (!stagingFd.valid() || !LockStaging(stagingFd.get()) ||
+            ::fchmod(stagingFd.get(), S_IRWXU) != 0 || !previousFd.valid()) {
             return QStringLiteral("The folder to unpack into cannot be opened beside ") +
                    destination;
         }

@@ -16,7 +16,9 @@ namespace Zazi {
 // others stay; a folder already there is filled and keeps its own permissions; a link in the
 // way is replaced, never followed; a folder where the archive puts a file refuses the
 // archive, unless it is empty. Permission bits are kept; set-ID bits and owners never are.
-// The folder of its own goes at every end: the move, an error, Close and destruction.
+// The folder of its own goes at every end: the move, an error, Close and destruction. Where
+// the process ended part-way (a crash, a kill, a power cut), the next unpacking into the same
+// destination removes what was left; it leaves alone a folder that a live unpacking holds.
 //
 // ExecuteMode 0 unpacks inside Decompress and raises no DecompressCompleted (Error still
 // comes). ExecuteMode 1, the update window's, unpacks one entry per turn of the event loop

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -400,6 +401,56 @@ private slots:
             QCOMPARE(completed.count() + failed.count(), 0);
         }
         QCOMPARE(Names(folder), QStringList{QStringLiteral("u.zip")});
+    }
+
+    // A process ended part-way leaves its unpacking's folder behind; the next unpacking into
+    // the same destination removes it, but not a folder that a live unpacking holds nor one
+    // of an unpacking into another destination.
+    void endedProcessLeavesNothingForGood() {
+        const QString folder = path(QStringLiteral("ended"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString zip = folder + QStringLiteral("/u.zip");
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        const QString out = folder + QStringLiteral("/out");
+        const QString other = folder + QStringLiteral("/other");
+        const auto staging = [&] {
+            return Names(folder).filter(QRegularExpression(QStringLiteral("^\\.zazi-unpacking-")));
+        };
+        for (const QString& destination : {out, other}) {
+            QProcess child;
+            child.start(QStringLiteral(UNPACK_CHILD_PROGRAM), {zip, destination});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForReadyRead());
+            QCOMPARE(child.readAll().trimmed(), QByteArray("unpacking"));
+            child.kill();
+            QVERIFY(child.waitForFinished());
+        }
+        const QStringList left = staging();
+        QCOMPARE(left.size(), 2);
+
+        ZipShell live(1);
+        live.Decompress(zip, out);
+        // The one left behind by an unpacking into the same destination goes as it starts.
+        // One turn of the event loop per step: turn until it has started, not to its end.
+        for (int turn = 0; turn < 10 && staging() == left; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(live.IsRunning());
+        QCOMPARE(staging().size(), 2);
+        QVERIFY(staging() != left);
+        const QStringList withLive = staging();
+
+        ZipShell next;
+        QSignalSpy failed(&next, &ZipShell::Error);
+        next.Decompress(zip, out);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(staging(), withLive);
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/corvel/readme.txt")));
+
+        live.Close();
+        next.Decompress(zip, other);
+        QCOMPARE(staging(), QStringList());
+        QVERIFY(QFileInfo::exists(other + QStringLiteral("/corvel/readme.txt")));
     }
 
     // What stands in the destination where the archive puts something: a link is replaced,
