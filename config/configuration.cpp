@@ -967,26 +967,25 @@ void Configuration::UnIgnoreFolder(const QString& folderID) {
     unignore(folderID, &Configuration::ignoredFolders, &Configuration::ignoredFoldersLookupDict);
 }
 
-void Configuration::EditOptions(std::function<void(Options&)> change) {
-    if (!options) {
+template <class Section>
+void Configuration::editSection(std::shared_ptr<Section> Configuration::*section,
+                                std::function<void(Section&)> change) {
+    if (!(this->*section)) {
         return;
     }
-    apply([change = std::move(change)](Configuration& config) {
-        if (config.options) {
-            change(*config.options);
+    apply([section, change = std::move(change)](Configuration& config) {
+        if (const std::shared_ptr<Section>& held = config.*section) {
+            change(*held);
         }
     });
 }
 
+void Configuration::EditOptions(std::function<void(Options&)> change) {
+    editSection(&Configuration::options, std::move(change));
+}
+
 void Configuration::EditGui(std::function<void(Gui&)> change) {
-    if (!gui) {
-        return;
-    }
-    apply([change = std::move(change)](Configuration& config) {
-        if (config.gui) {
-            change(*config.gui);
-        }
-    });
+    editSection(&Configuration::gui, std::move(change));
 }
 
 void Configuration::AddcvignoreToAllFolders() {

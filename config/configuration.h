@@ -261,6 +261,9 @@ private:
     using IDLookup = QSet<QString> Configuration::*;
     void ignore(const QString& id, IDList list, IDLookup lookup);
     void unignore(const QString& id, IDList list, IDLookup lookup);
+    template <class Section>
+    void editSection(std::shared_ptr<Section> Configuration::*section,
+                     std::function<void(Section&)> change);
     void commit();
     // Sends what waits, unless a request is in flight: a reading the post must follow, else
     // the post before the reading. A request that failed waits for its pause, and once
