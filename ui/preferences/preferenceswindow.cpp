@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "config/configuration.h"
 #include "core/app.h"
@@ -22,6 +23,31 @@
 #include "ui/preferences/preferencespictures.h"
 
 namespace {
+
+// The changes of one section of the configuration, gathered as values to set.
+template <class Section>
+class SectionChanges {
+public:
+    template <typename Value, typename Given>
+    void Set(Value Section::*field, Given&& value) {
+        Add([field, value = Value(std::forward<Given>(value))](Section& section) {
+            section.*field = value;
+        });
+    }
+    void Add(std::function<void(Section&)> set) { mSets.append(std::move(set)); }
+    bool IsEmpty() const { return mSets.isEmpty(); }
+    // One change that sets them all.
+    std::function<void(Section&)> Take() {
+        return [sets = std::move(mSets)](Section& section) {
+            for (const auto& set : sets) {
+                set(section);
+            }
+        };
+    }
+
+private:
+    QList<std::function<void(Section&)>> mSets;
+};
 
 // The area under the toolbar.
 constexpr QSize kContentSize(600, 468);
@@ -423,83 +449,66 @@ void PreferencesWindow::CommitChanges() {
 void PreferencesWindow::commit(const Changes& changed) {
     Corvel::Configuration* config = Corvel::Configuration::GetInstance();
 
-    // Each section's change is taken from the window now and handed over as values: the
-    // configuration applies it again to a reading that comes before the daemon takes it.
-    if (changed.debugging || changed.listenAddress || changed.useTLS) {
-        const bool debugging = AdvancedContainer->DebuggingCheckBox->isChecked();
-        QString address;
-        if (changed.listenAddress) {
-            const ListenTarget target = listenTarget();
-            address = target.host + u':' + target.port;
-        }
-        const bool useTLS = AdvancedContainer->UseTLSCheckBox->isChecked();
-        config->EditGui([=](Corvel::Gui& gui) {
-            if (changed.debugging) {
-                gui.debugging = debugging;
-            }
-            if (changed.listenAddress) {
-                gui.address = address;
-            }
-            if (changed.useTLS) {
-                gui.useTLS = useTLS;
-            }
-        });
+    // Each change is taken from the window now, as a value the configuration sets again on
+    // a reading that comes before the daemon has taken it.
+    SectionChanges<Corvel::Gui> gui;
+    if (changed.debugging) {
+        gui.Set(&Corvel::Gui::debugging, AdvancedContainer->DebuggingCheckBox->isChecked());
+    }
+    if (changed.listenAddress) {
+        const ListenTarget target = listenTarget();
+        gui.Set(&Corvel::Gui::address, target.host + u':' + target.port);
+    }
+    if (changed.useTLS) {
+        gui.Set(&Corvel::Gui::useTLS, AdvancedContainer->UseTLSCheckBox->isChecked());
+    }
+    if (!gui.IsEmpty()) {
+        config->EditGui(gui.Take());
     }
     if (changed.deviceName) {
         config->UpdateDeviceName(Corvel::mMyID, GeneralContainer->DeviceNameField->text());
     }
-    if (config->options) {
-        const bool restartOnWakeup = GeneralContainer->RestartOnWakeCheckBox->isChecked();
+    using Corvel::Options;
+    SectionChanges<Options> options;
+    if (changed.restartOnWakeup) {
+        options.Set(&Options::restartOnWakeup,
+                    GeneralContainer->RestartOnWakeCheckBox->isChecked());
+    }
+    if (changed.minDiskSpaceValue) {
         // A typed fraction is stored whole; an untouched one stays as the daemon has it.
-        const double minDiskSpace =
-            changed.minDiskSpaceValue
-                ? std::round(
-                      Corvel::NumericValue(DiskUseContainer->MinDiskSpaceField->text()).value_or(0))
-                : 0;
-        const QString minDiskSpaceUnit =
-            DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText();
-        const QString defaultFolderPath =
-            changed.defaultFolderPath ? defaultFolderPathToWrite() : QString();
-        const bool limitBandwidthInLan = BandwidthContainer->LimitLanBandwidthCheckBox->isChecked();
-        const qint64 maxRecvKbps = changed.maxRecvKbps ? BandwidthContainer->maxRecvKbps() : 0;
-        const qint64 maxSendKbps = changed.maxSendKbps ? BandwidthContainer->maxSendKbps() : 0;
-        const bool relaysEnabled = RelayServersContainer->EnableRelaysCheckBox->isChecked();
-        const QStringList discoveryServers =
-            changed.discoveryServers ? DiscoveryServersContainer->GetContents() : QStringList();
-        const QStringList relayServers =
-            changed.relayServers ? RelayServersContainer->GetContents() : QStringList();
-        config->EditOptions([=](Corvel::Options& options) {
-            if (changed.restartOnWakeup) {
-                options.restartOnWakeup = restartOnWakeup;
-            }
-            if (changed.minDiskSpaceValue) {
-                options.minHomeDiskFree.value = minDiskSpace;
-            }
-            if (changed.minDiskSpaceUnit) {
-                options.minHomeDiskFree.unit = minDiskSpaceUnit;
-            }
-            if (changed.defaultFolderPath) {
-                options.defaultFolderPath = defaultFolderPath;
-            }
-            if (changed.limitBandwidthInLan) {
-                options.limitBandwidthInLan = limitBandwidthInLan;
-            }
-            if (changed.maxRecvKbps) {
-                options.maxRecvKbps = maxRecvKbps;
-            }
-            if (changed.maxSendKbps) {
-                options.maxSendKbps = maxSendKbps;
-            }
-            if (changed.relaysEnabled) {
-                options.relaysEnabled = relaysEnabled;
-            }
-            if (changed.discoveryServers) {
-                options.globalAnnounceServers = discoveryServers;
-            }
-            if (changed.relayServers) {
-                options.listenAddresses = relayServers;
-            }
-        });
+        const double value = std::round(
+            Corvel::NumericValue(DiskUseContainer->MinDiskSpaceField->text()).value_or(0));
+        options.Add([value](Options& o) { o.minHomeDiskFree.value = value; });
+    }
+    if (changed.minDiskSpaceUnit) {
+        const QString unit = DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText();
+        options.Add([unit](Options& o) { o.minHomeDiskFree.unit = unit; });
+    }
+    if (changed.defaultFolderPath) {
+        options.Set(&Options::defaultFolderPath, defaultFolderPathToWrite());
+    }
+    if (changed.limitBandwidthInLan) {
+        options.Set(&Options::limitBandwidthInLan,
+                    BandwidthContainer->LimitLanBandwidthCheckBox->isChecked());
+    }
+    if (changed.maxRecvKbps) {
+        options.Set(&Options::maxRecvKbps, BandwidthContainer->maxRecvKbps());
+    }
+    if (changed.maxSendKbps) {
+        options.Set(&Options::maxSendKbps, BandwidthContainer->maxSendKbps());
+    }
+    if (changed.relaysEnabled) {
+        options.Set(&Options::relaysEnabled,
+                    RelayServersContainer->EnableRelaysCheckBox->isChecked());
+    }
+    if (changed.discoveryServers) {
+        options.Set(&Options::globalAnnounceServers, DiscoveryServersContainer->GetContents());
+    }
+    if (changed.relayServers) {
+        options.Set(&Options::listenAddresses, RelayServersContainer->GetContents());
+    }
+    if (!options.IsEmpty()) {
+        config->EditOptions(options.Take());
     }
     if (changed.ignoredItems) {
         IgnoredContainer->UnIgnoreMarked(*config);
