@@ -529,7 +529,8 @@ private slots:
         QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
         // The daemon's change survives where the client had been told of it.
         QCOMPARE(folderIn(mDaemon.config(), QStringLiteral("f2")), announced);
-        QVERIFY(config()->requestRetryDelay() == 0 || quitting);
+        // The daemon's answer has ended the pause.
+        QTRY_COMPARE(config()->requestRetryDelay(), 0);
 
         corvelApp->IsClosing = false;
         config()->SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
