@@ -745,13 +745,11 @@ void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
         return false;
     };
     const std::shared_ptr<Folder> replacement = Folder::MakeFolderFromDictionary(folderDict);
-    auto edited = std::make_shared<const Folder>(*replacement);
     if (!putInPlace(*this, replacement)) {
         return;
     }
-    keep([edited = std::move(edited), putInPlace](Configuration& config) {
-        putInPlace(config, std::make_shared<Folder>(*edited));
-    });
+    keep([edited = std::make_shared<const Folder>(*replacement), putInPlace](
+             Configuration& config) { putInPlace(config, std::make_shared<Folder>(*edited)); });
     replacement->SetIconStandard();
     replacement->writeIgnoredFilesList();
 }
@@ -803,13 +801,7 @@ void Configuration::addDevice(const QString& deviceID, const QString& name,
         config.devicesLookupDict.insert(deviceID, device);
         config.devices.append(std::move(device));
     };
-    const auto share = [deviceID, folderIDs](Configuration& config) {
-        for (const QString& folderID : folderIDs) {
-            if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
-                folder->AddDevice(deviceID, QString());
-            }
-        }
-    };
+    const Edit share = sharing(folderIDs, deviceID, QString());
     add(*this);
     share(*this);
     // A reading that holds the device already keeps what the daemon made of it.
@@ -845,15 +837,20 @@ void Configuration::DeleteDevice(const QString& deviceID) {
     commit();
 }
 
-void Configuration::AddDeviceToFolders(const QStringList& folderIDs, const QString& deviceID,
-                                       const QString& introducedBy) {
-    apply([folderIDs, deviceID, introducedBy](Configuration& config) {
+Configuration::Edit Configuration::sharing(const QStringList& folderIDs, const QString& deviceID,
+                                           const QString& introducedBy) {
+    return [folderIDs, deviceID, introducedBy](Configuration& config) {
         for (const QString& folderID : folderIDs) {
             if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
                 folder->AddDevice(deviceID, introducedBy);
             }
         }
-    });
+    };
+}
+
+void Configuration::AddDeviceToFolders(const QStringList& folderIDs, const QString& deviceID,
+                                       const QString& introducedBy) {
+    apply(sharing(folderIDs, deviceID, introducedBy));
 }
 
 void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID) {

@@ -256,6 +256,9 @@ private:
     void addFolder(std::shared_ptr<Folder> folder, bool post);
     void addDevice(const QString& deviceID, const QString& name, const QStringList& folderIDs,
                    bool post);
+    // Shares the folders that the model has with the device, keeping existing shares.
+    static Edit sharing(const QStringList& folderIDs, const QString& deviceID,
+                        const QString& introducedBy);
     // One of the two ignore lists and its lookup.
     using IDList = QStringList Configuration::*;
     using IDLookup = QSet<QString> Configuration::*;
