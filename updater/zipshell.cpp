@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -209,11 +210,32 @@ bool DeleteTree(int parent, const QByteArray& name) {
     return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }
 
+QByteArray DestinationTag(const QByteArray& name) {
+    return QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(16) + '-';
+}
+
 // The start of the names of the folders in which unpackings into the destination `name`
 // work, beside it. Unpackings into another destination in the same folder have their own.
 QByteArray StagingPrefix(const QByteArray& name) {
-    return ".zazi-unpacking-" +
-           QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(16) + '-';
+    return ".zazi-unpacking-" + DestinationTag(name);
+}
+
+// The start of the name a folder has from its making until it is locked. The clearing of
+// what ended processes left passes these over: one of them may belong to a live unpacking
+// that has not locked it yet. A process ended in that moment leaves an empty folder, and
+// nothing in it.
+QByteArray MakingPrefix(const QByteArray& name) {
+    return ".zazi-making-" + DestinationTag(name);
+}
+
+// Renames `from` to `to` in `parent` unless `to` is there; a plain rename would replace an
+// empty folder. Where the file system cannot refuse to replace, the rename is plain: `to`
+// then holds a random part that no other folder has a reason to share.
+bool RenameToNew(int parent, const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(parent, from.constData(), parent, to.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    return errno == EINVAL && ::renameat(parent, from.constData(), parent, to.constData()) == 0;
 }
 
 // Takes the folder for this unpacking alone: a live unpacking holds the lock on its folder
@@ -359,6 +381,47 @@ struct ZipShell::Run {
         return ::fchdir(previousFd.get()) == 0;
     }
 
+    // Makes the unpacking's folder, named with `prefix`, and locks it. The folder takes that
+    // name only once locked, and the lock follows it through the rename: so the clearing of
+    // leftovers finds under that name only folders that a live unpacking holds, or whose
+    // process has ended, never one that is yet to be locked. The reason of a failure, or
+    // empty.
+    QString MakeStaging(const QByteArray& prefix) {
+        const QByteArray makingPrefix = MakingPrefix(destinationName);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray random =
+                QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+            const QByteArray making = makingPrefix + random;
+            if (::mkdirat(parentFd.get(), making.constData(), S_IRWXU) != 0) {
+                if (errno == EEXIST) {
+                    continue;
+                }
+                break;
+            }
+            stagingFd = OpenFolderAt(parentFd.get(), making);
+            if (!stagingFd.valid() || !LockStaging(stagingFd.get())) {
+                stagingFd.reset();
+                ::unlinkat(parentFd.get(), making.constData(), AT_REMOVEDIR);
+                return QStringLiteral("The folder to unpack into cannot be opened beside ") +
+                       destination;
+            }
+            const QByteArray name = prefix + random;
+            if (RenameToNew(parentFd.get(), making, name)) {
+                stagingName = name;
+                return {};
+            }
+            const int error = errno;
+            stagingFd.reset();
+            ::unlinkat(parentFd.get(), making.constData(), AT_REMOVEDIR);
+            if (error != EEXIST) {
+                errno = error;
+                break;
+            }
+        }
+        return SystemError(QStringLiteral("No folder to unpack into can be made beside "),
+                           destination);
+    }
+
     // Opens everything; the reason of a failure, or empty.
     QString Open() {
         reader = OpenZip(zipPath);
@@ -380,23 +443,11 @@ struct ZipShell::Run {
         }
         const QByteArray prefix = StagingPrefix(destinationName);
         RemoveLeftStaging(parentFd.get(), prefix);
-        for (int attempt = 0; attempt < 100 && stagingName.isEmpty(); ++attempt) {
-            const QByteArray name =
-                prefix + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-            if (::mkdirat(parentFd.get(), name.constData(), S_IRWXU) == 0) {
-                stagingName = name;
-            } else if (errno != EEXIST) {
-                break;
-            }
+        if (QString reason = MakeStaging(prefix); !reason.isEmpty()) {
+            return reason;
         }
-        if (stagingName.isEmpty()) {
-            return SystemError(QStringLiteral("No folder to unpack into can be made beside "),
-                               destination);
-        }
-        stagingFd = OpenFolderAt(parentFd.get(), stagingName);
         previousFd.reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!stagingFd.valid() || !LockStaging(stagingFd.get()) ||
-            ::fchmod(stagingFd.get(), S_IRWXU) != 0 || !previousFd.valid()) {
+        if (::fchmod(stagingFd.get(), S_IRWXU) != 0 || !previousFd.valid()) {
             return QStringLiteral("The folder to unpack into cannot be opened beside ") +
                    destination;
         }

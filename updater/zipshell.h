@@ -18,7 +18,9 @@ namespace Zazi {
 // archive, unless it is empty. Permission bits are kept; set-ID bits and owners never are.
 // The folder of its own goes at every end: the move, an error, Close and destruction. Where
 // the process ended part-way (a crash, a kill, a power cut), the next unpacking into the same
-// destination removes what was left; it leaves alone a folder that a live unpacking holds.
+// destination removes what was left; it leaves alone a folder that a live unpacking holds or
+// is still making. Only a process ended between making its folder and taking it leaves an
+// empty folder (".zazi-making-…") that stays.
 //
 // ExecuteMode 0 unpacks inside Decompress and raises no DecompressCompleted (Error still
 // comes). ExecuteMode 1, the update window's, unpacks one entry per turn of the event loop

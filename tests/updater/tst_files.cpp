@@ -453,6 +453,40 @@ private slots:
         QVERIFY(QFileInfo::exists(other + QStringLiteral("/corvel/readme.txt")));
     }
 
+    // An unpacking that has made its folder but not yet taken it is no ended process: another
+    // unpacking into the same destination that starts at that moment leaves the folder alone,
+    // and both go through.
+    void aFolderJustMadeIsNoLeftover() {
+        const QString folder = path(QStringLiteral("just made"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString zip = folder + QStringLiteral("/u.zip");
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+        const QString out = folder + QStringLiteral("/out");
+        QProcess held;
+        held.start(QStringLiteral(UNPACK_CHILD_PROGRAM), {zip, out, QStringLiteral("hold")});
+        QVERIFY(held.waitForStarted());
+        while (!held.canReadLine()) {
+            QVERIFY(held.waitForReadyRead());
+        }
+        const QByteArray line = held.readLine().trimmed();
+        QVERIFY2(line.startsWith("made "), line.constData());
+        const QString made = folder + u'/' + QFile::decodeName(line.mid(5));
+        QVERIFY(QFileInfo(made).isDir());
+
+        ZipShell next;
+        QSignalSpy failed(&next, &ZipShell::Error);
+        next.Decompress(zip, out);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/corvel/readme.txt")));
+        QVERIFY(QFileInfo(made).isDir());
+
+        held.closeWriteChannel();
+        QVERIFY(held.waitForFinished());
+        QCOMPARE(held.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(held.exitCode(), 0);
+        QCOMPARE(Names(folder), (QStringList{"out", "u.zip"}));
+    }
+
     // What stands in the destination where the archive puts something: a link is replaced,
     // never followed; a folder where a file goes refuses the archive unless it is empty.
     void destinationInTheWay_data() {

@@ -1,10 +1,20 @@
-// Starts unpacking an archive entry by entry and stops part-way for good, with the
-// unpacking's own folder in use, so that a test can end the process as a crash would.
-// Usage: unpackchild <archive> <destination>; prints "unpacking" once it has stopped.
+// Runs an unpacking in a process of its own, for the tests of what happens beside the
+// destination when unpackings overlap or end part-way.
+// Usage: unpackchild <archive> <destination> [hold]
+// Without "hold": unpacks entry by entry and stops part-way for good, with the unpacking's
+// own folder in use, so that a test can end the process as a crash would; prints "unpacking"
+// once it has stopped.
+// With "hold": stops right after the unpacking has made its folder, before anything else
+// happens to it, and prints "made <name of the folder>"; goes on once its input ends, and
+// exits with 0 when the unpacking went through, 1 when it did not.
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +24,8 @@
 #include "updater/zipshell.h"
 
 namespace {
+
+bool gHoldAfterMaking = false;
 
 QStringList StagingFolders(const QDir& parent) {
     return parent.entryList({QStringLiteral(".zazi-unpacking-*")}, QDir::Dirs | QDir::Hidden);
@@ -33,16 +45,42 @@ bool SomethingUnpacked(const QDir& parent, const QStringList& before) {
 
 }  // namespace
 
+// Stands in for the C library's mkdirat, through which the unpacking makes its folder: the
+// only way to stop it between making the folder and what it does next.
+extern "C" int mkdirat(int parent, const char* name, mode_t mode) noexcept {
+    const auto made = static_cast<int>(::syscall(SYS_mkdirat, parent, name, mode));
+    if (made == 0 && gHoldAfterMaking && std::strncmp(name, ".zazi-", 6) == 0) {
+        gHoldAfterMaking = false;
+        const std::string line = std::string("made ") + name + '\n';
+        if (::write(STDOUT_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            ::_exit(3);
+        }
+        char byte = 0;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+    }
+    return made;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[3], "hold") == 0)) {
         return 2;
     }
+    const QString zip = QString::fromLocal8Bit(argv[1]);
     const QString destination = QString::fromLocal8Bit(argv[2]);
+    if (argc == 4) {
+        gHoldAfterMaking = true;
+        Zazi::ZipShell shell;
+        bool failed = false;
+        QObject::connect(&shell, &Zazi::ZipShell::Error, [&failed] { failed = true; });
+        shell.Decompress(zip, destination);
+        return failed ? 1 : 0;
+    }
     const QDir parent = QFileInfo(destination).absoluteDir();
     const QStringList before = StagingFolders(parent);
     Zazi::ZipShell shell(1);
-    shell.Decompress(QString::fromLocal8Bit(argv[1]), destination);
+    shell.Decompress(zip, destination);
     while (shell.IsRunning() && !SomethingUnpacked(parent, before)) {
         QCoreApplication::processEvents();
     }
