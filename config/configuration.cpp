@@ -41,6 +41,12 @@ bool sameID(const QString& first, const QString& second) {
     return first.compare(second, Qt::CaseInsensitive) == 0;
 }
 
+// The partner device a reading appends has no lookup entry: the list is walked.
+bool listsDevice(const QList<std::shared_ptr<Device>>& devices, const QString& deviceID) {
+    return std::any_of(devices.cbegin(), devices.cend(),
+                       [&](const auto& device) { return sameID(device->deviceID, deviceID); });
+}
+
 // Drops the lookup entry of a record taken out of its list, unless the entry is already
 // another record's (a later one with the same ID).
 template <typename Record>
@@ -108,16 +114,18 @@ struct Configuration::Model {
 };
 
 Configuration* Configuration::GetInstance() {
-    return AppSingleton<Configuration>::Get([] { return new Configuration; });
+    return AppSingleton<Configuration>::Get([] {
+        auto* config = new Configuration;
+        if (App* app = corvelApp) {
+            app->AddQuitWork(config);
+        }
+        return config;
+    });
 }
 
 Configuration::Configuration() : mRequestRetry(new QTimer(this)), mInSyncRetry(new QTimer(this)) {
     mRequestRetry->setSingleShot(true);
-    connect(mRequestRetry, &QTimer::timeout, this, [this] {
-        if (!App::isClosing()) {
-            sendWaiting();
-        }
-    });
+    connect(mRequestRetry, &QTimer::timeout, this, [this] { sendWaiting(); });
     mInSyncRetry->setSingleShot(true);
     connect(mInSyncRetry, &QTimer::timeout, this,
             [] { ConfigurationSync::GetInstance()->RequestInsync(); });
@@ -126,8 +134,11 @@ Configuration::Configuration() : mRequestRetry(new QTimer(this)), mInSyncRetry(n
 }
 
 Configuration::~Configuration() {
-    if (App* app = corvelApp; app && app->config == this) {
-        app->config = nullptr;
+    if (App* app = corvelApp) {
+        app->RemoveQuitWork(this);
+        if (app->config == this) {
+            app->config = nullptr;
+        }
     }
 }
 
@@ -315,7 +326,9 @@ void Configuration::install(Model&& model) {
     for (const Edit& edit : std::as_const(mEdits)) {
         edit(*this);
     }
-    mReadFirst = false;
+    if (!mReadOutdated) {
+        mReadFirst = false;
+    }
     // A change refused or given up is gone from the model now; one whose post failed is
     // back on top and still waits to be sent again.
     if (!mPostFailed) {
@@ -440,9 +453,10 @@ void Configuration::HandleConfigSaved() {
     }
     mReadPending = true;
     mReadFirst = true;
-    // The request in flight may have been answered before the daemon saved. A reading in
-    // flight that arrives whole counts as the reading the next post follows.
+    // The request in flight may have been answered before the daemon saved: the reading
+    // asked for here follows it.
     if (state() == States::Busy) {
+        mReadOutdated = requestType == kGet;
         return;
     }
     // The daemon has just spoken: this reading is new, not one sent again after a pause.
@@ -450,11 +464,15 @@ void Configuration::HandleConfigSaved() {
     sendWaiting();
 }
 
+bool Configuration::hasUnsentEdit() const {
+    return mPostPending && mEditsWanted > mEditsTried;
+}
+
 void Configuration::sendWaiting(bool forEdit) {
     if (state() == States::Busy) {
         return;
     }
-    const bool retryDue = !mRequestRetry->isActive() && !App::isClosing();
+    const bool retryDue = !mRequestRetry->isActive() && (!App::isClosing() || hasUnsentEdit());
     const bool postFree = mPostPending && (!mPostFailed || retryDue);
     // A new edit does not wait out the pause of the reading its post must follow.
     const bool readFree =
@@ -501,7 +519,9 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
     // Taken before the handling, which may already send the next request.
     const QString type = std::exchange(requestType, {});
     if (type == kGet) {
-        if (ParseGetRequest(status, content) || !(mChangeUnsaved || mReadFirst)) {
+        const bool read = ParseGetRequest(status, content);
+        mReadOutdated = false;
+        if (read || !(mChangeUnsaved || mReadFirst)) {
             answered();
         } else {
             // The window still shows a change the daemon refused, or a post waits for what
@@ -513,6 +533,9 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
         ParsePostRequest(status, content);
     }
     sendWaiting();
+    if (App* app = corvelApp) {
+        app->QuitWorkAnswered();
+    }
 }
 
 void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
@@ -539,11 +562,24 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
 
 void Configuration::Event_Error(const RuntimeException& error) {
     Trace(QStringLiteral("Corvel.Configuration.Error"));
+    mReadOutdated = false;
     failedAttempt(/*post=*/std::exchange(requestType, {}) == kPost);
     // After the retry is set up: an observer that asks for a request from its Update gets
     // it after the pause too.
     NotifyObservers(ParseRuntimeException(error, this));
     sendWaiting();
+    if (App* app = corvelApp) {
+        app->QuitWorkAnswered();
+    }
+}
+
+void Configuration::SendBeforeQuit() {
+    mRequestRetry->stop();
+    sendWaiting();
+}
+
+bool Configuration::AwaitsAnswer() const {
+    return state() == States::Busy && (requestType == kPost || mPostPending);
 }
 
 void Configuration::markUnsaved() {
@@ -556,12 +592,19 @@ void Configuration::markUnsaved() {
 void Configuration::failedAttempt(bool post) {
     // The edits of a post that got no answer may not have reached the daemon: they stay.
     const qsizetype carried = post ? std::exchange(mEditsInPost, 0) : 0;
-    // Once quitting has begun nothing is tried again.
+    // Once quitting has begun nothing is tried again: what went out, and an edit that waited
+    // behind this reading, had its attempt.
     if (App::isClosing()) {
         dropEdits(carried);
+        if (!post && mReadFirst && mPostPending) {
+            mPostPending = false;
+            mPostFailed = false;
+            dropEdits(mEditsWanted);
+        }
         return;
     }
     if (post) {
+        mEditsTried = carried;
         markUnsaved();
         mPostPending = true;
         mPostFailed = true;
@@ -680,6 +723,7 @@ void Configuration::dropEdits(qsizetype count) {
     count = std::min(count, mEdits.size());
     mEdits.remove(0, count);
     mEditsWanted = std::max<qsizetype>(mEditsWanted - count, 0);
+    mEditsTried = std::max<qsizetype>(mEditsTried - count, 0);
 }
 
 void Configuration::commit() {
@@ -840,6 +884,9 @@ void Configuration::DeleteDevice(const QString& deviceID) {
 Configuration::Edit Configuration::sharing(const QStringList& folderIDs, const QString& deviceID,
                                            const QString& introducedBy) {
     return [folderIDs, deviceID, introducedBy](Configuration& config) {
+        if (!listsDevice(config.devices, deviceID)) {
+            return;
+        }
         for (const QString& folderID : folderIDs) {
             if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
                 folder->AddDevice(deviceID, introducedBy);

@@ -17,6 +17,7 @@
 #include "config/gui.h"
 #include "config/options.h"
 #include "core/observer.h"
+#include "core/quitwork.h"
 #include "daemon/daemonsubject.h"
 
 class QJsonArray;
@@ -45,22 +46,29 @@ namespace Corvel {
 // is sent before the first reading: an empty model must never overwrite the daemon's
 // configuration.
 //
+// When the daemon says it saved its configuration (a change of its own or another
+// client's), the configuration is read again, after the request in flight, and the next
+// post follows a reading sent after the announcement: a reading on its way then may have
+// been answered before the daemon saved, so another follows it.
+//
 // The model follows the daemon through faults. A request that fails without a reply (a
 // daemon restarting, a dropped connection) is sent again after a pause that doubles from
 // 1 s to 30 s: a post with the model as it is then, a reading as a reading. The pause only
 // spaces what failed: a new edit is posted at once, unless it joins a post that waits to
-// be sent again; and any answer of the daemon's ends it. Once quitting has begun nothing
-// is sent again, but a new edit still is. A reading that should undo a change the daemon
-// refused, or that a post waits for, is also read again when it is answered with an error
-// or cannot be read. When a change has failed kSaveAttempts times the user is told it
-// could not be saved, the change is dropped, and the daemon's configuration is read, every
-// 30 s until it answers, so the windows show what it holds. When the daemon says it saved
-// its configuration (a change of its own or another client's), the configuration is read
-// again, after the request in flight and, when that is a post, before the next post.
+// be sent again; and any answer of the daemon's ends it. A reading that should undo a
+// change the daemon refused, or that a post waits for, is also read again when it is
+// answered with an error or cannot be read. When a change has failed kSaveAttempts times
+// the user is told it could not be saved, the change is dropped, and the daemon's
+// configuration is read, every 30 s until it answers, so the windows show what it holds.
+//
+// Once quitting has begun nothing that failed is sent again, but an edit that has not been
+// sent yet still is, once: a new one at once, one that waits (for a pause, behind a failed
+// reading, joined to a failed post) when its pause ends or as soon as quitting asks for it,
+// after the reading it must follow. Quitting waits for the post on its way (QuitWork).
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
-class Configuration : public DaemonSubject, public ObserverInterface {
+class Configuration : public DaemonSubject, public ObserverInterface, public QuitWork {
     Q_OBJECT
 
 public:
@@ -147,6 +155,12 @@ public:
     // request in flight. Nothing before the first reading, which holds the daemon's latest.
     virtual void HandleConfigSaved();
 
+    // --- Quitting. ---
+    // Sends at once an edit that has not been sent yet, whatever pause it waits for.
+    void SendBeforeQuit() override;
+    // A post is on its way, or waits for the reading on its way.
+    bool AwaitsAnswer() const override;
+
     // --- Lookups. By ID: the exact key, letter case included. ---
     virtual bool HasFolderWithID(const QString& folderID) const;
     virtual std::shared_ptr<Folder> GetFolderByID(const QString& folderID) const;
@@ -195,7 +209,8 @@ public:
     // Unshares the device from every folder and removes it; notifies and posts. Its ID stays
     // among the ignored devices.
     virtual void DeleteDevice(const QString& deviceID);
-    // The caller notifies and posts after these.
+    // The caller notifies and posts after these. A device the model does not list is not
+    // shared with: the daemon may have removed it.
     virtual void AddDeviceToFolders(const QStringList& folderIDs, const QString& deviceID,
                                     const QString& introducedBy);
     virtual void RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID);
@@ -256,7 +271,8 @@ private:
     void addFolder(std::shared_ptr<Folder> folder, bool post);
     void addDevice(const QString& deviceID, const QString& name, const QStringList& folderIDs,
                    bool post);
-    // Shares the folders that the model has with the device, keeping existing shares.
+    // Shares the folders that the model has with the device, when the model lists it,
+    // keeping existing shares.
     static Edit sharing(const QStringList& folderIDs, const QString& deviceID,
                         const QString& introducedBy);
     // One of the two ignore lists and its lookup.
@@ -270,9 +286,11 @@ private:
     void commit();
     // Sends what waits, unless a request is in flight: a reading the post must follow, else
     // the post before the reading. A request that failed waits for its pause, and once
-    // quitting has begun is not sent again. `forEdit`: a new edit asks for the post, which
-    // waits for no pause but that of a post it joins.
+    // quitting has begun is sent again only for an edit that has not been sent. `forEdit`:
+    // a new edit asks for the post, which waits for no pause but that of a post it joins.
     void sendWaiting(bool forEdit = false);
+    // Edits that callers asked to post and that no request has carried yet.
+    bool hasUnsentEdit() const;
     void sendReading();
     void sendPost();
     // The daemon answered: the pause before the next attempt is over.
@@ -298,6 +316,9 @@ private:
     QList<Edit> mEdits;
     qsizetype mEditsWanted = 0;
     qsizetype mEditsInPost = 0;
+    // The first mEditsTried edits went out with a post that got no answer, or waited behind
+    // a reading that failed once quitting had begun.
+    qsizetype mEditsTried = 0;
     bool mPostPending = false;
     bool mReadPending = false;
     // The waiting post or reading sends one again that failed without an answer.
@@ -306,6 +327,9 @@ private:
     // The daemon holds what the model has not read: a change it announced, or the model
     // shows a change the daemon refused or that was given up. No post before a reading.
     bool mReadFirst = false;
+    // The daemon announced a change while the reading in flight was on its way: that reading
+    // may not hold it, so it does not count as the one a post must follow.
+    bool mReadOutdated = false;
     // The model shows a change that failed to reach the daemon, or that it refused, until
     // a post is taken or a reading replaces the model; with the failed attempts to bring
     // the change there (kSaveAttempts and more once it has been given up).

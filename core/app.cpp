@@ -7,12 +7,15 @@
 #include <QLocale>
 #include <QPalette>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 
 #include "core/appdata.h"
 #include "core/exceptions.h"
@@ -84,7 +87,9 @@ QString crashText(const ThrownObject& thrown) {
 
 }  // namespace
 
-App::App(int& argc, char** argv) : QApplication(argc, argv) {
+App::App(int& argc, char** argv) : QApplication(argc, argv), mQuitGrace(new QTimer(this)) {
+    mQuitGrace->setSingleShot(true);
+    connect(mQuitGrace, &QTimer::timeout, this, &App::endQuitWait);
     setApplicationName(QStringLiteral("corvel"));
     setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion));
@@ -342,12 +347,61 @@ void App::Quit(int exitCode) {
     if (Event_CancelClose()) {
         return;
     }
-    exit(exitCode);
+    if (!holdQuitForWork([exitCode] { QCoreApplication::exit(exitCode); })) {
+        exit(exitCode);
+    }
 }
 
 void App::QuitUnasked(int exitCode) {
     IsClosing = true;
-    exit(exitCode);
+    if (!holdQuitForWork([exitCode] { QCoreApplication::exit(exitCode); })) {
+        exit(exitCode);
+    }
+}
+
+void App::AddQuitWork(QuitWork* work) {
+    if (!mQuitWork.contains(work)) {
+        mQuitWork.append(work);
+    }
+}
+
+void App::RemoveQuitWork(QuitWork* work) {
+    mQuitWork.removeAll(work);
+    QuitWorkAnswered();
+}
+
+bool App::holdQuitForWork(std::function<void()> end) {
+    // A quit asked again while one waits ends with that one.
+    if (mQuitGrace->isActive()) {
+        return true;
+    }
+    for (QuitWork* work : std::as_const(mQuitWork)) {
+        work->SendBeforeQuit();
+    }
+    if (!quitWorkAwaits()) {
+        return false;
+    }
+    mQuitEnd = std::move(end);
+    mQuitGrace->start(mQuitGraceMs);
+    return true;
+}
+
+bool App::quitWorkAwaits() const {
+    return std::any_of(mQuitWork.cbegin(), mQuitWork.cend(),
+                       [](const QuitWork* work) { return work->AwaitsAnswer(); });
+}
+
+void App::QuitWorkAnswered() {
+    if (mQuitGrace->isActive() && !quitWorkAwaits()) {
+        endQuitWait();
+    }
+}
+
+void App::endQuitWait() {
+    mQuitGrace->stop();
+    if (const std::function<void()> end = std::exchange(mQuitEnd, {})) {
+        end();
+    }
 }
 
 void App::BringWindowToFront(QWidget* window) {
@@ -511,9 +565,19 @@ bool App::notify(QObject* receiver, QEvent* event) {
 }
 
 bool App::event(QEvent* event) {
-    if (event->type() == QEvent::Quit && Event_CancelClose()) {
-        event->ignore();
-        return true;
+    if (event->type() == QEvent::Quit) {
+        if (Event_CancelClose()) {
+            event->ignore();
+            return true;
+        }
+        // The quit the event asks for (closing the windows, ending the loop) once the quit
+        // work is done.
+        if (holdQuitForWork([this] {
+                QEvent quit(QEvent::Quit);
+                QApplication::event(&quit);
+            })) {
+            return true;
+        }
     }
     if (event->type() == QEvent::ApplicationPaletteChange) {
         Event_AppearanceChanged();

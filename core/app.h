@@ -10,11 +10,13 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/alerts.h"
 #include "core/logger.h"
+#include "core/quitwork.h"
 
 class ActivityTracker;
 class AppData;
@@ -255,6 +257,15 @@ public:
     // Ends the application with this exit code asking no window: the quits the program makes
     // itself (a second start, after an exception report).
     void QuitUnasked(int exitCode = 0);
+    // Every quit (these two and the application's quit event) first hands the registered
+    // work its chance to send what waits, and ends once nothing of it awaits an answer, or
+    // once the grace is over: a daemon that does not answer never holds the program up longer.
+    static constexpr int kQuitGraceMs = 3000;
+    void AddQuitWork(QuitWork* work);
+    void RemoveQuitWork(QuitWork* work);
+    void QuitWorkAnswered();
+    // Tests shorten the grace.
+    void SetQuitGrace(int milliseconds) { mQuitGraceMs = milliseconds; }
 
     // Puts the window in front of the others and gives it the keyboard focus.
     void BringWindowToFront(QWidget* window);
@@ -302,6 +313,10 @@ protected:
 
 private:
     void sendExceptionReport(const QString& crashText, const QString& className);
+    // True when the quit waits for the quit work; `end` then ends it once the wait is over.
+    bool holdQuitForWork(std::function<void()> end);
+    bool quitWorkAwaits() const;
+    void endQuitWait();
 
     Corvel::AlertPresenter* mAlertPresenter = nullptr;
     std::unique_ptr<AppData> mAppData;
@@ -311,6 +326,10 @@ private:
     std::unique_ptr<QFile> mTraceFile;
     std::unique_ptr<QTextStream> mTraceStream;
     qint64 mTraceCalls = 0;
+    QList<QuitWork*> mQuitWork;
+    QTimer* mQuitGrace;
+    int mQuitGraceMs = kQuitGraceMs;
+    std::function<void()> mQuitEnd;
 };
 
 #define corvelApp (App::instance())

@@ -253,6 +253,44 @@ private slots:
         QCOMPARE(shareIDs("f1"), QStringList{kDeviceA});
     }
 
+    // A share is made only with a device the model lists: not with one it never had, nor with
+    // one the daemon removed in a reading that came before the edit was posted.
+    void noShareWithADeviceNotListed_data() {
+        QTest::addColumn<bool>("removedByTheDaemon");
+        QTest::newRow("never listed") << false;
+        QTest::newRow("removed in a reading that comes first") << true;
+    }
+
+    void noShareWithADeviceNotListed() {
+        QFETCH(bool, removedByTheDaemon);
+        StandIn::Daemon& daemon = mFixture.daemon;
+        const QString sharedWith = removedByTheDaemon ? kDeviceB : kDeviceC;
+        if (removedByTheDaemon) {
+            QJsonObject doc = daemon.config();
+            doc.insert(QStringLiteral("devices"), QJsonArray{device(kDeviceA)});
+            daemon.setConfig(doc);
+            daemon.script("GET", QStringLiteral("/rest/system/config"),
+                          StandIn::Script::Delayed(100));
+            config()->RequestConfiguration();
+        }
+
+        config()->AddDeviceToFolders({"f1"}, sharedWith, QString());
+        config()->PostConfiguration();
+        QCOMPARE(shareIDs("f1").contains(sharedWith), removedByTheDaemon);
+        waitForSettled();
+
+        QCOMPARE(shareIDs("f1"), QStringList{kDeviceA});
+        const QJsonArray posted =
+            mFixture.configPosts()
+                .constLast()
+                .json()
+                .object()
+                .value(QStringLiteral("folders"))[0][QStringLiteral("devices")]
+                .toArray();
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted[0][QStringLiteral("deviceID")].toString(), kDeviceA);
+    }
+
     void deleteDeviceUnsharesEveryFolder() {
         config()->DeleteDevice(kDeviceA);
         QCOMPARE(shareIDs("f1"), QStringList());

@@ -547,7 +547,7 @@ private slots:
         QTest::newRow("nothing") << QString() << QStringList{kGetConfig};
         QTest::newRow("a post") << "POST" << QStringList{kPostConfig, kGetConfig};
         QTest::newRow("a reading, an edit waiting")
-            << "GET" << QStringList{kGetConfig, kPostConfig, kGetConfig};
+            << "GET" << QStringList{kGetConfig, kGetConfig, kPostConfig};
     }
 
     void configSavedReadFollowsTheRequestInFlight() {
@@ -571,6 +571,29 @@ private slots:
         QCOMPARE(configRequestLines(), requests);
         QCOMPARE(config()->HasFolderWithID(QStringLiteral("f2")), inFlight.isEmpty());
         QCOMPARE(config()->DeviceIsIgnored(kDeviceC), !inFlight.isEmpty());
+        modelIsTheDaemons();
+    }
+
+    // A reading on its way when the daemon announces a change may have been answered before
+    // the daemon saved: the edit made then is posted on a reading sent after the announcement.
+    void editAfterAnAnnouncementFollowsALaterReading() {
+        mDaemon.script("GET", kInSyncPath, {.status = 500, .body = "busy"}, -1);
+        // Answered with what the daemon held before it saved.
+        mDaemon.script(
+            "GET", kConfigPath,
+            {.status = 200, .body = QJsonDocument(mDaemon.config()).toJson(), .delayMs = 200});
+        config()->RequestConfiguration();
+        QTRY_COMPARE(mDaemon.requestsTo(kConfigPath).size(), 1);
+        mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        config()->HandleConfigSaved();
+        config()->IgnoreDevice(kDeviceC);
+        waitForSettled();
+
+        QCOMPARE(configRequestLines(), (QStringList{kGetConfig, kGetConfig, kPostConfig}));
+        QVERIFY(
+            folderIn(mFixture.configPosts().constFirst().json().object(), QStringLiteral("f2")));
+        QVERIFY(folderIn(mDaemon.config(), QStringLiteral("f2")));
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
         modelIsTheDaemons();
     }
 
@@ -687,6 +710,103 @@ private slots:
         QCOMPARE(held.value(QStringLiteral("folders"))[0][QStringLiteral("paused")].toBool(),
                  paused);
         modelIsTheDaemons();
+    }
+
+    // Closing never strands an edit that waits for a pause: once closing has begun it is
+    // sent when the pause ends, after the reading it must follow, and only once.
+    void closingSendsTheWaitingEdit_data() {
+        QTest::addColumn<QByteArray>("failed");
+        QTest::newRow("joined to a dropped post") << QByteArray("POST");
+        QTest::newRow("behind a dropped announced reading") << QByteArray("GET");
+    }
+
+    void closingSendsTheWaitingEdit() {
+        QFETCH(QByteArray, failed);
+        QSignalSpy failures(config(), &DaemonSocket::failureHandled);
+        startFault(Fault::Dropped, failed);
+        if (failed == "POST") {
+            config()->IgnoreDevice(kDeviceC);
+        } else {
+            mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+            config()->HandleConfigSaved();
+        }
+        QVERIFY(failures.wait());
+        QVERIFY(config()->requestRetryDelay() > 0);
+
+        config()->UpdateDeviceName(kDeviceA, QStringLiteral("Renamed"));
+        config()->PostConfiguration();
+        if (config()->state() == States::Busy) {
+            // The edit asked for the reading it must follow at once; it was dropped too.
+            QVERIFY(failures.wait());
+        }
+        QVERIFY(config()->requestRetryDelay() > 0);
+        mDaemon.clearScripts();
+        mDaemon.clearRequests();
+        corvelApp->IsClosing = true;
+
+        QTRY_COMPARE(
+            mDaemon.config().value(QStringLiteral("devices"))[0][QStringLiteral("name")].toString(),
+            QStringLiteral("Renamed"));
+        waitForSettled();
+        QCOMPARE(mFixture.configPosts().size(), 1);
+        QCOMPARE(folderIn(mDaemon.config(), QStringLiteral("f2")), failed == "GET");
+        QCOMPARE(ignoredIn(mDaemon.config()),
+                 failed == "POST" ? QStringList{kDeviceC} : QStringList());
+    }
+
+    // Quitting sends what waits at once, then waits for the post on its way, up to the
+    // grace: a daemon that does not answer does not hold the program up longer.
+    void quitWaitsForThePostOnItsWay_data() {
+        QTest::addColumn<QString>("onItsWay");
+        QTest::addColumn<int>("least");  // milliseconds the quit takes
+        QTest::addColumn<int>("most");
+        QTest::newRow("nothing") << "" << 0 << 300;
+        QTest::newRow("a post answered late") << "late" << 250 << 1200;
+        QTest::newRow("an edit in a long pause") << "paused" << 0 << 1200;
+        QTest::newRow("a post never answered") << "never" << 1300 << 2500;
+    }
+
+    void quitWaitsForThePostOnItsWay() {
+        QFETCH(QString, onItsWay);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        corvelApp->SetQuitGrace(1400);
+        if (onItsWay == u"late") {
+            mDaemon.script("POST", kConfigPath, StandIn::Script::Delayed(300));
+        } else if (onItsWay == u"never") {
+            mDaemon.script("POST", kConfigPath, StandIn::Script::Delayed(60000));
+        } else if (onItsWay == u"paused") {
+            config()->SetInSyncRetryDelays(60000, 60000);
+            QSignalSpy failures(config(), &DaemonSocket::failureHandled);
+            startFault(Fault::Dropped, "POST");
+            config()->IgnoreDevice(kDeviceB);
+            QVERIFY(failures.wait());
+            mDaemon.clearScripts();
+        }
+        if (!onItsWay.isEmpty()) {
+            config()->IgnoreDevice(kDeviceC);
+        }
+
+        QTimer::singleShot(0, this, [] { corvelApp->QuitUnasked(0); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+        guard.start(10000);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QCoreApplication::exec(), 0);
+        const qint64 took = clock.elapsed();
+
+        QVERIFY2(took >= least && took <= most, qPrintable(QString::number(took)));
+        const bool answered = onItsWay == u"late" || onItsWay == u"paused";
+        QCOMPARE(config()->state(), answered || onItsWay.isEmpty() ? States::Idle : States::Busy);
+        QCOMPARE(ignoredIn(mDaemon.config()).contains(kDeviceC), answered);
+        corvelApp->SetQuitGrace(App::kQuitGraceMs);
+        config()->SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
+        if (onItsWay == u"never") {
+            mDaemon.close();
+            QVERIFY(mFixture.start());
+        }
     }
 
     void inSyncAnswers_data() {

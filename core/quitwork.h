@@ -1,0 +1,12 @@
+#pragma once
+
+// Requests of a higher layer that carry what the user changed (the configuration's posts),
+// which quitting must not cut off. Quitting asks each to send what waits, then lets the event
+// loop run until none awaits an answer, for the quit grace at most; each calls
+// App::QuitWorkAnswered when a request of its has ended.
+class QuitWork {
+public:
+    virtual ~QuitWork() = default;
+    virtual void SendBeforeQuit() = 0;
+    virtual bool AwaitsAnswer() const = 0;
+};
