@@ -4,6 +4,12 @@
 // volume (each folder's volume is looked up as it is read) and once for folders without a
 // path, which shows what the volume lookups cost.
 //
+// Then a reply holding millions of raw U+FEFF inside strings, read whole against the same
+// reply with each written as the escape \uFEFF: the parser is handed the same escapes in
+// both cases, so the raw reply should cost little more (the daemon's escapes make the larger
+// reply, which the reading's UTF-8 check pays for). The escaping is also timed alone, with
+// the parse it feeds, against the parse of the text the daemon escaped.
+//
 //     build/bench/bench_configuration [rounds]
 
 #include <QDir>
@@ -17,6 +23,7 @@
 
 #include "bench/benchsupport.h"
 #include "config/configuration.h"
+#include "config/jsonreaders.h"
 #include "core/app.h"
 #include "tests/support/standin/daemon.h"
 
@@ -116,6 +123,91 @@ void measure(const QString& title, const QByteArray& bytes, int rounds, QTextStr
     out << "  ratio: " << QString::number(model / bare, 'f', 2) << "\n";
 }
 
+constexpr int kMarksPerFolder = 600;
+const QByteArray kRawMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// Folders without a path whose labels and a key of a newer daemon hold the marks, in runs
+// of six, so that the records keep them. Qt writes them raw.
+QByteArray documentWithMarks() {
+    const QString marks = QString(6, QChar(0xFEFF)) + u' ';
+    const QString labelMarks = marks.repeated(kMarksPerFolder / 6 / 4);
+    const QString noteMarks = marks.repeated(kMarksPerFolder / 6 - kMarksPerFolder / 6 / 4);
+    QJsonArray folders;
+    for (int i = 0; i < kFolders; ++i) {
+        QJsonObject folder = folderEntry(i, QString());
+        folder.insert(QStringLiteral("label"), QStringLiteral("Folder %1 ").arg(i) + labelMarks);
+        folder.insert(QStringLiteral("benchNote"), noteMarks);
+        folders << folder;
+    }
+    QJsonObject document = QJsonDocument::fromJson(generatedDocument(QString())).object();
+    document.insert(QStringLiteral("folders"), folders);
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+}
+
+void measureMarks(int rounds, QTextStream& out) {
+    const QByteArray raw = documentWithMarks();
+    const QByteArray escaped = QByteArray(raw).replace(kRawMark, QByteArrayLiteral("\\uFEFF"));
+    const qsizetype marks = raw.count(kRawMark);
+    Corvel::Configuration* config = Corvel::Configuration::GetInstance();
+
+    // Every folder must come out whole, each mark kept: a reading that drops or mangles them
+    // would be quick for the wrong reason.
+    const auto readWhole = [config]() {
+        if (config->folderCount() != kFolders) {
+            return false;
+        }
+        const auto& folder = config->folders.constLast();
+        const qsizetype kept =
+            folder->label.count(QChar(0xFEFF)) +
+            folder->unknownKeys.value(QStringLiteral("benchNote")).toString().count(QChar(0xFEFF));
+        return kept == kMarksPerFolder;
+    };
+
+    QList<double> rawTimes;
+    QList<double> escapedTimes;
+    QList<double> aloneTimes;
+    QList<double> parseTimes;
+    bool whole = true;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        whole = config->ParseGetRequest(200, raw) && whole;
+        rawTimes << Bench::Milliseconds(clock);
+        whole = readWhole() && whole;
+
+        clock.restart();
+        whole = config->ParseGetRequest(200, escaped) && whole;
+        escapedTimes << Bench::Milliseconds(clock);
+        whole = readWhole() && whole;
+
+        clock.restart();
+        const bool aloneRead =
+            QJsonDocument::fromJson(Corvel::Json::EscapeRawByteOrderMarks(raw)).isObject();
+        aloneTimes << Bench::Milliseconds(clock);
+
+        clock.restart();
+        const bool parseRead = QJsonDocument::fromJson(escaped).isObject();
+        parseTimes << Bench::Milliseconds(clock);
+        whole = whole && aloneRead && parseRead;
+    }
+    if (!whole) {
+        out << "raw byte order marks: the configuration was not read whole\n";
+        return;
+    }
+    const double rawTime = Bench::Median(rawTimes);
+    const double escapedTime = Bench::Median(escapedTimes);
+    const double alone = Bench::Median(aloneTimes);
+    const double parse = Bench::Median(parseTimes);
+    out << "raw byte order marks: " << marks << " marks, " << raw.size() << " bytes raw, "
+        << escaped.size() << " bytes escaped by the daemon\n";
+    out << "  reading, marks raw: " << QString::number(rawTime, 'f', 1) << " ms\n";
+    out << "  reading, marks escaped: " << QString::number(escapedTime, 'f', 1) << " ms\n";
+    out << "  ratio: " << QString::number(rawTime / escapedTime, 'f', 2) << "\n";
+    out << "  escape + parse: " << QString::number(alone, 'f', 1) << " ms\n";
+    out << "  parse of the daemon's escapes: " << QString::number(parse, 'f', 1) << " ms\n";
+    out << "  ratio: " << QString::number(alone / parse, 'f', 2) << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,5 +224,6 @@ int main(int argc, char** argv) {
     measure(QStringLiteral("folders on a real volume"), generatedDocument(root.path()), rounds,
             out);
     measure(QStringLiteral("folders without a path"), generatedDocument(QString()), rounds, out);
+    measureMarks(rounds, out);
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/exceptions.h"
@@ -214,6 +216,78 @@ QJsonObject ToJsonObject(const QVariantMap& dict) {
         object.insert(it.key(), toJsonValue(it.value()));
     }
     return object;
+}
+
+namespace {
+
+constexpr char kMark[] = "\xEF\xBB\xBF";
+constexpr qsizetype kMarkSize = 3;
+constexpr char kEscapedMark[] = "\\uFEFF";
+constexpr qsizetype kEscapedMarkSize = 6;
+
+bool isMarkAt(const char* text, qsizetype size, qsizetype at) {
+    return size - at >= kMarkSize && text[at] == kMark[0] && text[at + 1] == kMark[1] &&
+           text[at + 2] == kMark[2];
+}
+
+// Whether the byte before `at` is a backslash that escapes it: the last of an odd run. An
+// even run is escaped backslashes.
+bool followsEscapingBackslash(const char* text, qsizetype at) {
+    qsizetype backslashes = 0;
+    while (at - backslashes > 0 && text[at - backslashes - 1] == '\\') {
+        ++backslashes;
+    }
+    return backslashes % 2 == 1;
+}
+
+// The first mark at or after `from` that is to be escaped, or the text's size.
+qsizetype nextRawMark(const char* text, qsizetype size, qsizetype from) {
+    while (size - from >= kMarkSize) {
+        const void* lead = std::memchr(text + from, kMark[0], size_t(size - from - 2));
+        if (!lead) {
+            break;
+        }
+        const qsizetype at = static_cast<const char*>(lead) - text;
+        if (isMarkAt(text, size, at) && !followsEscapingBackslash(text, at)) {
+            return at;
+        }
+        from = at + 1;
+    }
+    return size;
+}
+
+}  // namespace
+
+QByteArray EscapeRawByteOrderMarks(const QByteArray& content) {
+    const char* const text = content.constData();
+    const qsizetype size = content.size();
+    const qsizetype first = nextRawMark(text, size, 1);
+    if (first == size) {
+        return content;
+    }
+    // Every mark has a lead byte of its own, so their count bounds the copy's size: it is
+    // allocated once, where growing it mark by mark would move the text again and again.
+    const qsizetype leads = std::count(text + first, text + size, kMark[0]);
+    QByteArray escaped(size + leads * (kEscapedMarkSize - kMarkSize), Qt::Uninitialized);
+    char* out = escaped.data();
+    std::memcpy(out, text, size_t(first));
+    out += first;
+    // A byte at a time from the first mark on: a reply may hold millions of marks, a few bytes
+    // apart, where a search for each would cost more than the bytes between them.
+    bool escaping = false;  // the byte before is a backslash that escapes the next
+    for (qsizetype at = first; at < size;) {
+        if (!escaping && isMarkAt(text, size, at)) {
+            std::memcpy(out, kEscapedMark, size_t(kEscapedMarkSize));
+            out += kEscapedMarkSize;
+            at += kMarkSize;
+            continue;
+        }
+        const char byte = text[at++];
+        escaping = byte == '\\' && !escaping;
+        *out++ = byte;
+    }
+    escaped.truncate(out - escaped.constData());
+    return escaped;
 }
 
 QVariantList ToArray(const QStringList& texts) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -43,6 +44,15 @@ QVariantList ToArray(const QStringList& texts);
 // The JSON object of a dictionary built from the records: the same result as
 // QJsonObject::fromVariantMap for the kinds the records hold, at a fraction of its cost.
 QJsonObject ToJsonObject(const QVariantMap& dict);
+
+// The JSON text with every raw U+FEFF (bytes EF BB BF) past the first byte written as the
+// escape \uFEFF, for QJsonDocument::fromJson: Qt's parser drops the raw character where it
+// opens a string, and a path or a key without it names something else. Past the first byte
+// the raw character can stand only inside a string, where the escape reads the same; the
+// first byte's is the document's own mark, which Qt skips. A mark right after an escaping
+// backslash is no JSON and stays raw, so the text is refused as Qt alone refuses it.
+// Returns the text itself, uncopied, when there is nothing to escape.
+QByteArray EscapeRawByteOrderMarks(const QByteArray& content);
 
 }  // namespace Json
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "config/configuration.h"
+#include "config/jsonreaders.h"
 #include "core/app.h"
 #include "core/extensions.h"
 #include "core/logger.h"
@@ -30,6 +31,11 @@ QList<LogEntry> warningsSince(qsizetype start) {
         }
     }
     return warnings;
+}
+
+// The text with each '~' written as a raw U+FEFF.
+QByteArray withMarks(const char* text) {
+    return QByteArray(text).replace('~', QByteArrayLiteral("\xEF\xBB\xBF"));
 }
 
 const QJsonObject& baseline() {
@@ -128,6 +134,113 @@ private slots:
         QVERIFY(posted.contains("\"" + mark + "/srv/data\""));
         QVERIFY(posted.contains("\"" + mark + "key\":\"" + mark + "value\""));
         QCOMPARE(posted.count(mark), 3);
+    }
+
+    // A raw mark is escaped wherever the escape reads as the same character: not as the
+    // first byte, the document's own mark, and not right after an escaping backslash, where
+    // "\\uFEFF" would read as a backslash and five letters.
+    void escapingRawByteOrderMarks_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("expected");
+
+        const auto row = [](const char* name, const char* text, const char* expected) {
+            QTest::newRow(name) << withMarks(text) << withMarks(expected);
+        };
+        row("no mark", R"({"a":"b"})", R"({"a":"b"})");
+        row("the document's mark only", R"(~{"a":"b"})", R"(~{"a":"b"})");
+        row("the document's mark and one opening a string", R"(~["~a"])", R"(~["\uFEFFa"])");
+        row("right after the first byte", R"("~")", R"("\uFEFF")");
+        row("back to back", R"(["~~~"])", R"(["\uFEFF\uFEFF\uFEFF"])");
+        row("at the very end", R"(["a"]~)", R"(["a"]\uFEFF)");
+        row("after one backslash", R"(["x\~"])", R"(["x\~"])");
+        row("after two backslashes", R"(["x\\~"])", R"(["x\\\uFEFF"])");
+        row("after three backslashes", R"(["x\\\~"])", R"(["x\\\~"])");
+        row("after four backslashes", R"(["x\\\\~"])", R"(["x\\\\\uFEFF"])");
+        row("after a backslash that is the first byte", R"(\~)", R"(\~)");
+        row("after two backslashes from the first byte", R"(\\~)", R"(\\\uFEFF)");
+        row("after an escaped quote", "[\"\\\"~\"]", "[\"\\\"\\uFEFF\"]");
+        row("after an escaped backslash written as \\u005C", R"(["\u005C~"])",
+            R"(["\u005C\uFEFF"])");
+        row("after one left raw", R"(["\~~"])", R"(["\~\uFEFF"])");
+        // U+FEFE shares the first two bytes; a mark cut off at the end is no mark.
+        row("a character of the same block", "[\"\xEF\xBB\xBE~\"]", "[\"\xEF\xBB\xBE\\uFEFF\"]");
+        row("a mark cut off at the end", "[\"a\"]\xEF\xBB", "[\"a\"]\xEF\xBB");
+    }
+
+    void escapingRawByteOrderMarks() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, expected);
+
+        const QByteArray escaped = Json::EscapeRawByteOrderMarks(text);
+
+        QCOMPARE(escaped, expected);
+        if (expected == text) {
+            QVERIFY(escaped.constData() == text.constData());  // handed back, not copied
+        }
+    }
+
+    // A path holding raw marks among backslashes reads as the daemon wrote it; a mark that
+    // follows an escaping backslash is no JSON, and the reply is refused as Qt alone refuses
+    // it, the model untouched.
+    void byteOrderMarksAmongBackslashes_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("path");
+
+        const auto withPath = [](const char* raw, bool documentMark = false) {
+            QJsonObject doc = baseline();
+            QJsonArray folders = doc.value(QStringLiteral("folders")).toArray();
+            QJsonObject first = folders.at(0).toObject();
+            first.insert(QStringLiteral("path"), QStringLiteral("PATH"));
+            folders.replace(0, first);
+            doc.insert(QStringLiteral("folders"), folders);
+            const QByteArray reply = bytes(doc).replace("\"PATH\"", "\"" + withMarks(raw) + "\"");
+            return documentMark ? withMarks("~") + reply : reply;
+        };
+        QTest::newRow("after one backslash") << withPath(R"(/srv/x\~)") << false << QString();
+        QTest::newRow("after three backslashes") << withPath(R"(/srv/x\\\~)") << false << QString();
+        QTest::newRow("after one backslash, behind the document's mark")
+            << withPath(R"(/srv/x\~)", true) << false << QString();
+        QTest::newRow("after two backslashes")
+            << withPath(R"(/srv/x\\~)") << true << QStringLiteral("/srv/x\\\uFEFF");
+        QTest::newRow("after two backslashes, behind the document's mark")
+            << withPath(R"(~/srv/x\\~)", true) << true << QStringLiteral("\uFEFF/srv/x\\\uFEFF");
+        QTest::newRow("after an escaped quote")
+            << withPath("/srv/\\\"~x") << true << QStringLiteral("/srv/\"\uFEFFx");
+        QTest::newRow("back to back")
+            << withPath("~~~/srv/x") << true << QStringLiteral("\uFEFF\uFEFF\uFEFF/srv/x");
+        QTest::newRow("at the end of the path")
+            << withPath("/srv/x~") << true << QStringLiteral("/srv/x\uFEFF");
+        QTest::newRow("after the document")
+            << withPath("/srv/x") + withMarks("~") << false << QString();
+    }
+
+    void byteOrderMarksAmongBackslashes() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, readable);
+        QFETCH(QString, path);
+        const auto folders = config()->folders;
+        const QString pathBefore = folders.constFirst()->path;
+        const qsizetype logStart = corvelApp->logging->History().size();
+
+        QCOMPARE(config()->ParseGetRequest(200, reply), readable);
+
+        if (readable) {
+            QCOMPARE(config()->folders.constFirst()->path, path);
+            QCOMPARE(mRecorder.received.size(), 1);
+            return;
+        }
+        QJsonParseError qtAlone{};
+        QJsonDocument::fromJson(reply, &qtAlone);
+        QVERIFY(qtAlone.error != QJsonParseError::NoError);
+        const QList<LogEntry> warnings = warningsSince(logStart);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.constFirst().mMessage.startsWith(kConfigurationDataInvalid()));
+        QVERIFY2(warnings.constFirst().mMessage.contains(qtAlone.errorString()),
+                 qPrintable(warnings.constFirst().mMessage));
+        QCOMPARE(config()->folders, folders);
+        QCOMPARE(config()->folders.constFirst()->path, pathBefore);
+        QCOMPARE(mRecorder.received.size(), 0);
     }
 
     // The post is written straight from the records, byte for byte as Qt writes the
