@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "config/configurationsync.h"
+#include "config/dictchanges.h"
 #include "config/jsonreaders.h"
 #include "config/recordfields.h"
 #include "core/app.h"
@@ -796,6 +797,45 @@ void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
              Configuration& config) { putInPlace(config, std::make_shared<Folder>(*edited)); });
     replacement->SetIconStandard();
     replacement->writeIgnoredFilesList();
+}
+
+void Configuration::EditFolder(const QString& folderID, const FolderChanges& changes) {
+    const auto change = [folderID, changes](Configuration& config) -> std::shared_ptr<Folder> {
+        for (std::shared_ptr<Folder>& folder : config.folders) {
+            if (!sameID(folder->id, folderID)) {
+                continue;
+            }
+            QVariantMap dict = folder->GetDict();
+            ApplyDictChanges(dict, changes.values);
+            std::shared_ptr<Folder> edited = Folder::MakeFolderFromDictionary(dict);
+            for (const QString& deviceID : changes.unsharedFrom) {
+                edited->RemoveDevice(deviceID);
+            }
+            for (const QString& deviceID : changes.sharedWith) {
+                if (listsDevice(config.devices, deviceID)) {
+                    edited->AddDevice(deviceID, QString());
+                }
+            }
+            // The disk status and the free-space check need the drive of the folder's volume.
+            if (Platform::SamePath(edited->path, folder->path)) {
+                edited->drive = folder->drive;
+            } else if (!edited->path.isEmpty()) {
+                edited->SetDrive(edited->path);
+            }
+            unregister(config.foldersLookupDict, folder->id, folder);
+            config.foldersLookupDict.insert(edited->id, edited);
+            folder = edited;
+            return edited;
+        }
+        return nullptr;
+    };
+    const std::shared_ptr<Folder> edited = change(*this);
+    if (!edited) {
+        return;
+    }
+    keep([change](Configuration& config) { change(config); });
+    edited->SetIconStandard();
+    edited->writeIgnoredFilesList();
 }
 
 void Configuration::DeleteFolder(const QString& folderID) {

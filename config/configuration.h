@@ -37,14 +37,14 @@ namespace Corvel {
 // Edits are never lost to the one-request-at-a-time socket, nor to a reading: every edit
 // is kept as the operation it is until the daemon has taken a post that carries it, and a
 // reading that arrives meanwhile becomes the model with those edits applied to it again,
-// in order. So a post never undoes a change of the daemon's that the client has read, and
-// a reading never undoes an edit. (A change the daemon makes while the client's own post
-// is on its way is still overwritten by that post: the daemon's interface has no
-// versions to compare.) A post asked for while a request is in flight is sent, with the
-// model as it is then, once that request has ended. Edits that no caller asked to post
-// go with the model they were made in. Nothing is posted and no configuration dictionary
-// is sent before the first reading: an empty model must never overwrite the daemon's
-// configuration.
+// in order. An edit sets what the user changed and nothing else. So a post never undoes a
+// change of the daemon's that the client has read, and a reading never undoes an edit. (A
+// change the daemon makes while the client's own post is on its way is still overwritten
+// by that post: the daemon's interface has no versions to compare.) A post asked for while
+// a request is in flight is sent, with the model as it is then, once that request has
+// ended. Edits that no caller asked to post go with the model they were made in. Nothing
+// is posted and no configuration dictionary is sent before the first reading: an empty
+// model must never overwrite the daemon's configuration.
 //
 // When the daemon says it saved its configuration (a change of its own or another
 // client's), the configuration is read again, after the request in flight, and the next
@@ -68,6 +68,20 @@ namespace Corvel {
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
+// What the user changed of one folder in its window: the values to set and the devices to
+// share it with and to stop sharing it with. Everything else of the folder stays as the
+// model holds it when the change is applied.
+struct FolderChanges {
+    // A patch of the folder's dictionary (see dictchanges.h); never "id" or "devices".
+    QVariantMap values;
+    QStringList sharedWith;
+    QStringList unsharedFrom;
+
+    bool isEmpty() const {
+        return values.isEmpty() && sharedWith.isEmpty() && unsharedFrom.isEmpty();
+    }
+};
+
 class Configuration : public DaemonSubject, public ObserverInterface, public QuitWork {
     Q_OBJECT
 
@@ -192,6 +206,10 @@ public:
     // Puts the folder in the place of the one with its ID and marks it on disk; nothing
     // when no folder has the ID. The caller notifies and posts.
     virtual void ReplaceFolder(const QVariantMap& folderDict);
+    // Makes the changes on the folder with the ID and marks it on disk; nothing when no
+    // folder has the ID. Devices the model does not list are not shared with. The caller
+    // notifies and posts.
+    virtual void EditFolder(const QString& folderID, const FolderChanges& changes);
     // Removes the folder and its marks on disk, then notifies and posts (also when no folder
     // has the ID). When another folder keeps the path, the marks stay and the marker file
     // ".cvfolder" is made again 3 s later. A mark that cannot be removed stays where it is;

@@ -358,6 +358,11 @@ private slots:
                  folder.insert(QStringLiteral("label"), QStringLiteral("Edited"));
                  c->ReplaceFolder(folder);
              })},
+            {"EditFolder", posted([](C* c) {
+                 c->EditFolder(
+                     "f1",
+                     {{{"label", "Edited"}, {"rescanIntervalS", 60}}, {kDeviceB}, {kDeviceA}});
+             })},
             {"DeleteFolder", [](C* c) { c->DeleteFolder("f2"); }},
             {"SetFolderPause", [](C* c) { c->SetFolderPause("f1", true); }},
             {"AddNewDevice", [](C* c) { c->AddNewDevice(kDeviceC, "New", {"f1"}); }},

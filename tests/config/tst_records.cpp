@@ -4,6 +4,7 @@
 
 #include "config/configuration.h"
 #include "config/device.h"
+#include "config/dictchanges.h"
 #include "config/drive.h"
 #include "config/folder.h"
 #include "config/gui.h"
@@ -561,6 +562,51 @@ private slots:
         volume.label = QStringLiteral("Data");
         QCOMPARE(Drive(volume).name, QStringLiteral("data (Data)"));
         QCOMPARE(Drive(volume).path, QStringLiteral("/media/data"));
+    }
+
+    // The changes from one dictionary to another, made on a third that changed elsewhere,
+    // give the second with the third's own changes kept.
+    void dictChangesKeepWhatElseChanged_data() {
+        QTest::addColumn<QVariantMap>("before");
+        QTest::addColumn<QVariantMap>("after");
+        QTest::addColumn<QVariantMap>("elsewhere");  // `before` as someone else changed it
+        QTest::addColumn<QVariantMap>("expected");
+        using M = QVariantMap;
+        using L = QVariantList;
+        const M nested{{"type", "simple"}, {"params", M{{"keep", "5"}, {"extra", "x"}}}};
+        QTest::newRow("nothing changed")
+            << M{{"a", 1}, {"v", nested}} << M{{"a", 1}, {"v", nested}}
+            << M{{"a", 2}, {"v", nested}} << M{{"a", 2}, {"v", nested}};
+        QTest::newRow("a value set, another changed elsewhere")
+            << M{{"a", 1}, {"b", 1}} << M{{"a", 3}, {"b", 1}} << M{{"a", 1}, {"b", 2}}
+            << M{{"a", 3}, {"b", 2}};
+        QTest::newRow("a key set, another key of its dictionary changed elsewhere")
+            << M{{"v", nested}}
+            << M{{"v", M{{"type", "simple"}, {"params", M{{"keep", "9"}, {"extra", "x"}}}}}}
+            << M{{"v", M{{"type", "simple"}, {"params", M{{"keep", "5"}, {"extra", "y"}}}}}}
+            << M{{"v", M{{"type", "simple"}, {"params", M{{"keep", "9"}, {"extra", "y"}}}}}};
+        QTest::newRow("keys removed and added")
+            << M{{"v", nested}} << M{{"v", M{{"type", "trash"}, {"params", M{{"days", "3"}}}}}}
+            << M{{"v", nested}, {"new", true}}
+            << M{{"v", M{{"type", "trash"}, {"params", M{{"days", "3"}}}}}, {"new", true}};
+        QTest::newRow("a list is set whole")
+            << M{{"l", L{1, 2}}} << M{{"l", L{2}}} << M{{"l", L{1, 2, 3}}} << M{{"l", L{2}}};
+        QTest::newRow("a number of another type is the same number")
+            << M{{"n", qint64(60)}} << M{{"n", 60.0}} << M{{"n", 120}} << M{{"n", 120}};
+    }
+
+    void dictChangesKeepWhatElseChanged() {
+        QFETCH(QVariantMap, before);
+        QFETCH(QVariantMap, after);
+        QFETCH(QVariantMap, elsewhere);
+        QFETCH(QVariantMap, expected);
+        const QVariantMap changes = DictChanges(before, after);
+        QVariantMap made = elsewhere;
+        ApplyDictChanges(made, changes);
+        QCOMPARE(made, expected);
+        // Made again, on what already shows them, they change nothing.
+        ApplyDictChanges(made, changes);
+        QCOMPARE(made, expected);
     }
 };
 

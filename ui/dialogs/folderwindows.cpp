@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <utility>
 
 #include "config/configuration.h"
+#include "config/dictchanges.h"
 #include "core/app.h"
 #include "core/texts.h"
 #include "ui/common/invites.h"
@@ -32,6 +34,29 @@ QString deviceIDOf(const QVariant& entry) {
 
 QString key(const QString& deviceID) {
     return CheckedDeviceListController::DeviceIDKey(deviceID);
+}
+
+QStringList deviceIDsOf(const QVariant& entries) {
+    QStringList ids;
+    for (const QVariant& entry : entries.toList()) {
+        ids << deviceIDOf(entry);
+    }
+    return ids;
+}
+
+// The IDs of `ids` that `others` does not hold, in either letter case.
+QStringList missingFrom(const QStringList& ids, const QStringList& others) {
+    QSet<QString> held;
+    for (const QString& id : others) {
+        held.insert(key(id));
+    }
+    QStringList missing;
+    for (const QString& id : ids) {
+        if (!held.contains(key(id))) {
+            missing << id;
+        }
+    }
+    return missing;
 }
 
 }  // namespace
@@ -230,6 +255,7 @@ EditFolderWindow::EditFolderWindow(const QVariantMap& folderDict, QWidget* paren
     LoadFolderConfig(folder);
     SelectFolderContainer()->FolderIDField()->setText(FolderID());
     SelectFolderContainer()->PreserveFolderID = true;
+    mShown = written();
     LayOut();
 }
 
@@ -238,11 +264,25 @@ QString EditFolderWindow::FolderID() const {
 }
 
 QStringList EditFolderWindow::SharedDeviceIDs() const {
-    QStringList ids;
-    for (const QVariant& entry : folder.value(QStringLiteral("devices")).toList()) {
-        ids << deviceIDOf(entry);
-    }
-    return ids;
+    return deviceIDsOf(folder.value(QStringLiteral("devices")));
+}
+
+QVariantMap EditFolderWindow::written() {
+    const QVariantMap row = folder;
+    GetNameAndPath();
+    GetSharingSettings();
+    GetVersioning();
+    GetDevices();
+    return std::exchange(folder, row);
+}
+
+Corvel::FolderChanges EditFolderWindow::changesSinceShown() const {
+    QVariantMap shown = mShown;
+    QVariantMap now = folder;
+    const QStringList shownShares = deviceIDsOf(shown.take(QStringLiteral("devices")));
+    const QStringList nowShares = deviceIDsOf(now.take(QStringLiteral("devices")));
+    return {Corvel::DictChanges(shown, now), missingFrom(nowShares, shownShares),
+            missingFrom(shownShares, nowShares)};
 }
 
 void EditFolderWindow::LoadFolderConfig(const QVariantMap& folderDict) {
@@ -271,7 +311,9 @@ void EditFolderWindow::SaveFolder() {
     GetSharingSettings();
     GetVersioning();
     GetDevices();
-    config->ReplaceFolder(folder);
+    // The daemon may have changed the folder since the window opened: what the user left
+    // alone stays as it has it.
+    config->EditFolder(FolderID(), changesSinceShown());
     config->ForceNotifyObservers();
     config->PostConfiguration();
     close();

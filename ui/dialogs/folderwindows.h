@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "config/configuration.h"
 #include "ui/dialogs/choosedevices.h"
 #include "ui/dialogs/folderpanels.h"
 
@@ -104,9 +105,10 @@ private:
 };
 
 // Edits a configured folder from a copy of its dictionary; the folder's ID never changes.
-// Not modal, deleted once closed. OK writes back only what the user changed and posts;
-// Remove Folder asks and removes. A folder that left the configuration meanwhile is not
-// written: OK says so and closes, Remove closes.
+// Not modal, deleted once closed. OK hands the configuration only what the user changed
+// since the window opened, which it makes on the folder as the daemon holds it then, and
+// posts; Remove Folder asks and removes. A folder that left the configuration meanwhile is
+// not written: OK says so and closes, Remove closes.
 class EditFolderWindow : public FolderWindow {
     Q_OBJECT
 
@@ -135,6 +137,13 @@ private:
     QString FolderID() const;
     // The IDs of the folder's device entries, in order.
     QStringList SharedDeviceIDs() const;
+    // What OK writes into the folder dictionary, from the panels as they are.
+    QVariantMap written();
+    // What the user changed: what OK writes now against what it would have written for the
+    // window as it opened.
+    Corvel::FolderChanges changesSinceShown() const;
+
+    QVariantMap mShown;
 
     QPushButton* mRemoveButton;
 };

@@ -419,6 +419,69 @@ private slots:
         QCOMPARE(shares(mDaemon.onlyPost(), kPhotos), QStringList{kMe + ':'});
     }
 
+    // The daemon changes the folder while the user edits its label, and announces it: the
+    // daemon ends with both changes, whether its reading comes while the window is open,
+    // while OK's post waits for it, or after OK's post was lost.
+    void editKeepsWhatTheDaemonChanged_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("when");
+        const QJsonArray sharedWithPhone =
+            StandIn::Daemon::FolderEntry(kPhotos, {}, {}, {kMe, kLaptop, kUnnamed, kPhone})
+                .value("devices")
+                .toArray();
+        const QList<std::pair<const char*, std::pair<const char*, QJsonValue>>> changes{
+            {"shared", {"devices", sharedWithPhone}},
+            {"paused", {"paused", true}},
+            {"rescan interval", {"rescanIntervalS", 120}}};
+        for (const auto& [name, change] : changes) {
+            for (const char* when : {"window open", "reading delayed", "post lost"}) {
+                QTest::addRow("%s, %s", name, when)
+                    << QString::fromLatin1(change.first) << change.second << when;
+            }
+        }
+    }
+
+    void editKeepsWhatTheDaemonChanged() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, when);
+        StandIn::Daemon& daemon = mDaemon.daemon;
+        const QString configPath = QStringLiteral("/rest/system/config");
+        auto* window = new EditFolderWindow(folderDictionary(kPhotos));
+        showActive(*window);
+        window->SelectFolderContainer()->SelectFolderField()->setText(QStringLiteral("Pictures"));
+        const auto daemonChanges = [&] {
+            daemon.setFolderValue(kPhotos, key, value);
+            config()->HandleConfigSaved();
+        };
+
+        if (when == u"window open") {
+            daemonChanges();
+            QVERIFY(ServiceTestSupport::settle());
+            pressOK(*window);
+        } else if (when == u"reading delayed") {
+            daemon.script("GET", configPath, StandIn::Script::Delayed(200));
+            daemonChanges();
+            pressOK(*window);
+        } else {
+            StandIn::Script drop;
+            drop.closeConnection = true;
+            daemon.script("POST", configPath, drop, -1);
+            QSignalSpy failures(config(), &Corvel::DaemonSocket::failureHandled);
+            pressOK(*window);
+            QVERIFY(failures.wait());
+            daemon.clearScripts();
+            daemonChanges();
+        }
+        QVERIFY(ServiceTestSupport::settle());
+
+        const QJsonObject held = entry(daemon.config(), "folders", "id", kPhotos);
+        QCOMPARE(held.value("label").toString(), QStringLiteral("Pictures"));
+        QCOMPARE(held.value(key), value);
+        QCOMPARE(config()->GetFolderByID(kPhotos)->label, QStringLiteral("Pictures"));
+    }
+
     void editOfAFolderThatLeft_data() {
         QTest::addColumn<bool>("remove");
         QTest::newRow("OK") << false;
