@@ -73,17 +73,6 @@ void removeRecord(QList<std::shared_ptr<Record>>& records,
     }
 }
 
-// Qt's parser drops a U+FEFF that opens a string when it is written raw, and a path or a key
-// without it names something else. Past the first byte its UTF-8 form can stand only inside
-// a string, where the escape reads as the same character.
-QByteArray withByteOrderMarksEscaped(const QByteArray& content) {
-    static const QByteArray mark = QByteArrayLiteral("\xEF\xBB\xBF");
-    if (content.indexOf(mark, 1) < 0) {
-        return content;
-    }
-    return content.left(1) + content.mid(1).replace(mark, QByteArrayLiteral("\\uFEFF"));
-}
-
 QVariantList recordDicts(const auto& records) {
     QVariantList dicts;
     dicts.reserve(records.size());
@@ -200,7 +189,7 @@ bool Configuration::ParseGetRequest(qint64 status, const QByteArray& content) {
 void Configuration::readDocument(const QByteArray& content, Model& model) const {
     QJsonParseError parseError{};
     const QJsonDocument document =
-        QJsonDocument::fromJson(withByteOrderMarksEscaped(content), &parseError);
+        QJsonDocument::fromJson(Json::EscapeRawByteOrderMarks(content), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         throw JSONException(parseError.errorString(), parseError.error);
     }
