@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "config/configuration.h"
 #include "core/app.h"
@@ -67,6 +69,16 @@ const QHash<QString, PreferencesWindow::Page>& buttonPages() {
 
 QString homeFolderAsStored() {
     return QStringLiteral("~");
+}
+
+// A gui address as host and port, split at the last ':' (a bracketed IPv6 host keeps its
+// colons); without a ':' it is all host.
+std::pair<QString, QString> hostAndPort(const QString& address) {
+    const qsizetype colon = address.lastIndexOf(u':');
+    if (colon < 0) {
+        return {address, QString()};
+    }
+    return {address.left(colon), address.mid(colon + 1)};
 }
 
 }  // namespace
@@ -249,6 +261,45 @@ PreferencesWindow::RateShown PreferencesWindow::RateDisplay(qint64 kbps) {
     return {2, rounded(1000000)};
 }
 
+QStringList PreferencesWindow::MergeServerList(const QStringList& loaded, const QStringList& window,
+                                               const QStringList& reading) {
+    // Counted rather than looked up: the lists may hold an address twice, and a duplicate
+    // the user added or deleted is a change of that count.
+    const auto count = [](const QStringList& list) {
+        QHash<QString, qsizetype> counts;
+        for (const QString& address : list) {
+            ++counts[address];
+        }
+        return counts;
+    };
+    const QHash<QString, qsizetype> inLoaded = count(loaded);
+    const QHash<QString, qsizetype> inWindow = count(window);
+    const QHash<QString, qsizetype> inReading = count(reading);
+    const auto wanted = [&](const QString& address) {
+        const qsizetype shown = inWindow.value(address);
+        return shown != inLoaded.value(address) ? shown : inReading.value(address);
+    };
+    QStringList merged;
+    QHash<QString, qsizetype> kept;
+    for (const QString& address : window) {
+        qsizetype& taken = kept[address];
+        if (taken < wanted(address)) {
+            merged << address;
+            ++taken;
+        }
+    }
+    // The reading's first rows of an address stand for those the window kept, so that the
+    // rows appended are the same when the reading is this very result.
+    QHash<QString, qsizetype> seen;
+    for (const QString& address : reading) {
+        const qsizetype index = seen[address]++;
+        if (index >= kept.value(address) && index < wanted(address)) {
+            merged << address;
+        }
+    }
+    return merged;
+}
+
 QString PreferencesWindow::HomeFolder() {
     return QDir::toNativeSeparators(QDir::homePath());
 }
@@ -371,15 +422,13 @@ bool PreferencesWindow::CheckFieldChanges() const {
 
 PreferencesWindow::ListenTarget PreferencesWindow::listenTarget() const {
     const auto& gui = Corvel::Configuration::GetInstance()->gui;
-    const QString stored = gui ? gui->address : QString();
-    const qsizetype colon = stored.lastIndexOf(u':');
-    const QString storedHost = colon < 0 ? stored : stored.left(colon);
-    const QString storedPort = colon < 0 ? QString() : stored.mid(colon + 1);
+    const auto [storedHost, storedPort] = hostAndPort(gui ? gui->address : QString());
     const QString hostField = AdvancedContainer->ListenAddressField->text();
     const QString portField = AdvancedContainer->ListenPortField->text();
     const bool hostTyped = hostField != mLoaded.listenAddress;
     const bool portTyped = portField != mLoaded.listenPort;
-    return {hostTyped ? hostField : storedHost, hostTyped, portTyped ? portField : storedPort};
+    return {hostTyped ? hostField : storedHost, hostTyped, portTyped ? portField : storedPort,
+            portTyped};
 }
 
 QString PreferencesWindow::defaultFolderPathToWrite() const {
@@ -456,8 +505,17 @@ void PreferencesWindow::commit(const Changes& changed) {
         gui.Set(&Corvel::Gui::debugging, AdvancedContainer->DebuggingCheckBox->isChecked());
     }
     if (changed.listenAddress) {
+        // The part the user left alone is taken from the address as the record holds it when
+        // the change is applied: a reading may bring a new one of the daemon's.
         const ListenTarget target = listenTarget();
-        gui.Set(&Corvel::Gui::address, target.host + u':' + target.port);
+        const std::optional<QString> host =
+            target.hostTyped ? std::optional(target.host) : std::nullopt;
+        const std::optional<QString> port =
+            target.portTyped ? std::optional(target.port) : std::nullopt;
+        gui.Add([host, port](Corvel::Gui& g) {
+            const auto [heldHost, heldPort] = hostAndPort(g.address);
+            g.address = host.value_or(heldHost) + u':' + port.value_or(heldPort);
+        });
     }
     if (changed.useTLS) {
         gui.Set(&Corvel::Gui::useTLS, AdvancedContainer->UseTLSCheckBox->isChecked());
@@ -501,11 +559,21 @@ void PreferencesWindow::commit(const Changes& changed) {
         options.Set(&Options::relaysEnabled,
                     RelayServersContainer->EnableRelaysCheckBox->isChecked());
     }
+    // A list is merged into the one the section holds when the change is applied, so that
+    // a server the daemon added or deleted since the load stays added or deleted.
+    const auto mergeList = [&options](QStringList Options::*list, const QStringList& loaded,
+                                      const QStringList& shown) {
+        options.Add([list, loaded, shown](Options& o) {
+            o.*list = MergeServerList(loaded, shown, o.*list);
+        });
+    };
     if (changed.discoveryServers) {
-        options.Set(&Options::globalAnnounceServers, DiscoveryServersContainer->GetContents());
+        mergeList(&Options::globalAnnounceServers, mLoaded.discoveryServers,
+                  DiscoveryServersContainer->GetContents());
     }
     if (changed.relayServers) {
-        options.Set(&Options::listenAddresses, RelayServersContainer->GetContents());
+        mergeList(&Options::listenAddresses, mLoaded.relayServers,
+                  RelayServersContainer->GetContents());
     }
     if (!options.IsEmpty()) {
         config->EditOptions(options.Take());

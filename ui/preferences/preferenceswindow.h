@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "ui/common/picturetoolbar.h"
 
@@ -53,6 +54,12 @@ public:
 // row, a check box. A stored value shown rounded (1500 Kbps as 2 Mbps) is therefore not
 // rewritten by an OK that did not touch it, and a preference the user left alone keeps
 // whatever the configuration holds at the save.
+//
+// What OK writes is applied again to every reading of the configuration that arrives before
+// the daemon has taken the post, so where one value of the configuration is shown in several
+// controls, OK writes only the parts the user changed: the host or the port of the listen
+// address, the addresses added to or deleted from a server list. A part the daemon changed
+// meanwhile stays as the daemon has it.
 class PreferencesWindow : public QDialog {
     Q_OBJECT
 
@@ -94,6 +101,13 @@ public:
         qint64 number;
     };
     static RateShown RateDisplay(qint64 kbps);
+    // A server list as OK writes it over `reading`, the list the configuration holds then,
+    // when the window loaded `loaded` and shows `window`: the window's rows in their order,
+    // less those the daemon deleted since the load, then the rows the daemon added. An
+    // address whose number of rows the user changed keeps the window's number; any other
+    // takes the reading's. Merged again over its own result, it gives the same list.
+    static QStringList MergeServerList(const QStringList& loaded, const QStringList& window,
+                                       const QStringList& reading);
     // The user's home folder in native form, which a stored "~" stands for.
     static QString HomeFolder();
 
@@ -164,6 +178,7 @@ private:
         QString host;
         bool hostTyped;
         QString port;
+        bool portTyped;
     };
 
     Shown shownNow() const;

@@ -104,10 +104,13 @@ Edit chooseDefaultPath(const QString& path) {
     };
 }
 
-// The fixture's configuration, the daemon listening on 127.0.0.1:8384, with a change.
+// The fixture's configuration, the daemon listening on 127.0.0.1:8384, with a change. It has
+// an API key, as the daemon's has: every reading of a document without one makes a new one,
+// and a post after a second reading would differ from the model of the first in that key.
 QJsonObject storedDocument(const QString& folderRoot, const DocumentChange& change) {
     QJsonObject doc = standardDocument(folderRoot);
     setKey("gui", "address", QStringLiteral("127.0.0.1:8384"))(doc);
+    setKey("gui", "apiKey", QStringLiteral("served-api-key"))(doc);
     change(doc);
     return doc;
 }
@@ -137,6 +140,10 @@ class PreferencesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does at start, before any window and before anything has been read: the
+    // first tests make windows before the stand-in is started.
+    void initTestCase() { corvelApp->config = config(); }
+
     void init() {
         corvelApp->advancedPrefsAvailable = true;
         mRecorder.received.clear();
@@ -664,6 +671,63 @@ private slots:
         PreferencesWindow window;
         typeName(QStringLiteral("Studio"))(window);
         window.SavePreferencesButton->LeftButton()->click();
+        QVERIFY(mDaemon.configPosts().isEmpty());
+        QCOMPARE(mDaemon.onlyPost(), want);
+    }
+
+    // The daemon changes its configuration and announces it while the window is open, and
+    // its reading arrives while OK's post waits: the post holds the daemon's change and,
+    // over it, what the user changed.
+    void keepsWhatTheDaemonChangedMeanwhile_data() {
+        QTest::addColumn<DocumentChange>("daemon");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<DocumentChange>("expected");
+        const auto address = [](const char* text) {
+            return setKey("gui", "address", QString::fromLatin1(text));
+        };
+        const QString port = QStringLiteral("9999");
+        QTest::newRow("port typed, the daemon moved its host")
+            << address("127.0.0.5:8384") << typeAddress({}, port) << address("127.0.0.5:9999");
+        QTest::newRow("host typed, the daemon moved its port")
+            << address("127.0.0.1:8500") << typeAddress(QStringLiteral("127.0.0.2"), {})
+            << address("127.0.0.2:8500");
+        QTest::newRow("port typed, the daemon moved to an IPv6 host")
+            << address("[fe80::1]:8384") << typeAddress({}, port) << address("[fe80::1]:9999");
+        QTest::newRow("IPv6 host typed, the daemon moved its port")
+            << address("127.0.0.1:8500") << typeAddress(QStringLiteral("[::1]"), {})
+            << address("[::1]:8500");
+        QTest::newRow("port typed, the daemon moved its port too")
+            << address("127.0.0.1:8500") << typeAddress({}, port) << address("127.0.0.1:9999");
+        QTest::newRow("free-space unit picked, the daemon changed the value")
+            << setMinDiskFree("value", 5) << Edit([](PreferencesWindow& w) {
+                   w.DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->SelectRow(
+                       QStringLiteral("GB"));
+               })
+            << setMinDiskFree("unit", QStringLiteral("GB"));
+    }
+
+    void keepsWhatTheDaemonChangedMeanwhile() {
+        QFETCH(DocumentChange, daemon);
+        QFETCH(Edit, edit);
+        QFETCH(DocumentChange, expected);
+        QVERIFY(mDaemon.read(storedDocument(mDaemon.folderRoot.path(), nothing())));
+        QJsonObject want = QJsonObject::fromVariantMap(config()->GetDict());
+        daemon(want);
+        expected(want);
+
+        RecordingPresenter presenter;
+        PreferencesWindow window;
+        edit(window);
+        QJsonObject served = mDaemon.daemon.config();
+        daemon(served);
+        mDaemon.daemon.setConfig(served);
+        mDaemon.daemon.script("GET", QStringLiteral("/rest/system/config"),
+                              StandIn::Script::Delayed(300));
+        config()->HandleConfigSaved();
+        QCOMPARE(config()->state(), Corvel::States::Busy);
+        window.SavePreferencesButton->LeftButton()->click();
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.value(0).message));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
         QVERIFY(mDaemon.configPosts().isEmpty());
         QCOMPARE(mDaemon.onlyPost(), want);
     }

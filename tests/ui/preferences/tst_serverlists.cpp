@@ -108,6 +108,28 @@ std::unique_ptr<ServerAddressWindow> addressWindow(ServerKind kind, bool edit, i
                 : std::make_unique<AddDiscoveryWindow>(&window);
 }
 
+// Adds the address with the Add window of its kind.
+Edit addServer(ServerKind kind, const QString& address) {
+    return [=](PreferencesWindow& w) {
+        const auto dialog = addressWindow(kind, false, -1, w);
+        dialog->AddressTextField->setText(address);
+        dialog->AddressButton->LeftButton()->click();
+    };
+}
+
+// Deletes the row with the Delete window of its kind.
+Edit deleteServer(ServerKind kind, int row) {
+    return [=](PreferencesWindow& w) {
+        std::unique_ptr<DeleteServerWindow> dialog;
+        if (kind == ServerKind::Relay) {
+            dialog = std::make_unique<DeleteRelayWindow>(row, QString(), &w);
+        } else {
+            dialog = std::make_unique<DeleteDiscoveryWindow>(row, QString(), &w);
+        }
+        dialog->DeleteButton->LeftButton()->click();
+    };
+}
+
 }  // namespace
 
 class ServerListsTest : public QObject {
@@ -462,24 +484,8 @@ private slots:
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<OptionsChange>("expected");
-        const auto add = [](ServerKind kind, const QString& address) {
-            return [=](PreferencesWindow& w) {
-                const auto dialog = addressWindow(kind, false, -1, w);
-                dialog->AddressTextField->setText(address);
-                dialog->AddressButton->LeftButton()->click();
-            };
-        };
-        const auto remove = [](ServerKind kind, int row) {
-            return [=](PreferencesWindow& w) {
-                std::unique_ptr<DeleteServerWindow> dialog;
-                if (kind == ServerKind::Relay) {
-                    dialog = std::make_unique<DeleteRelayWindow>(row, QString(), &w);
-                } else {
-                    dialog = std::make_unique<DeleteDiscoveryWindow>(row, QString(), &w);
-                }
-                dialog->DeleteButton->LeftButton()->click();
-            };
-        };
+        const auto add = addServer;
+        const auto remove = deleteServer;
         const QString added = QStringLiteral("relay://192.168.1.5:22067");
         QTest::newRow("relay added")
             << Edit(add(ServerKind::Relay, added)) << true
@@ -543,6 +549,113 @@ private slots:
                  options.value(QStringLiteral("globalAnnounceServers")).toArray());
         QCOMPARE(next.RelayServersContainer->EnableRelaysCheckBox->isChecked(),
                  options.value(QStringLiteral("relaysEnabled")).toBool());
+    }
+
+    // The daemon changes a list and announces it while the window is open, and its reading
+    // arrives while OK's post waits: the rows the user added or deleted are added to or
+    // deleted from the daemon's new list, which keeps the daemon's own changes.
+    void okMergesIntoTheDaemonsNewList_data() {
+        QTest::addColumn<OptionsChange>("daemon");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<OptionsChange>("expected");
+        const QString daemonsRelay = QStringLiteral("relay://10.0.0.9:22067");
+        const QString usersDiscovery = QStringLiteral("https://disco2.example/");
+        QTest::newRow("relay deleted, the daemon added one")
+            << setOption("listenAddresses", array(kRelays + QStringList{daemonsRelay}))
+            << deleteServer(ServerKind::Relay, 1)
+            << setOption("listenAddresses",
+                         array({kRelays.at(0), kRelays.at(2), kRelays.at(3), daemonsRelay}));
+        QTest::newRow("discovery added, the daemon deleted one")
+            << setOption("globalAnnounceServers", array(kDiscovery.mid(1)))
+            << addServer(ServerKind::Discovery, usersDiscovery)
+            << setOption("globalAnnounceServers", array({kDiscovery.at(1), usersDiscovery}));
+        const QString edited = QStringLiteral("quic://10.0.0.8:22067");
+        QTest::newRow("relay edited, the daemon deleted another")
+            << setOption("listenAddresses", array(kRelays.mid(1)))
+            << Edit([=](PreferencesWindow& w) {
+                   const auto dialog = addressWindow(ServerKind::Relay, true, 1, w);
+                   dialog->AddressTextField->setText(edited);
+                   dialog->AddressButton->LeftButton()->click();
+               })
+            << setOption("listenAddresses", array({edited, kRelays.at(2), kRelays.at(3)}));
+    }
+
+    void okMergesIntoTheDaemonsNewList() {
+        QFETCH(OptionsChange, daemon);
+        QFETCH(Edit, edit);
+        QFETCH(OptionsChange, expected);
+        // With a key of its own, as the daemon serves it: a reading without one makes a new one.
+        QJsonObject stored = mStored;
+        QJsonObject gui = stored.value(QStringLiteral("gui")).toObject();
+        gui.insert(QStringLiteral("apiKey"), QStringLiteral("key"));
+        stored.insert(QStringLiteral("gui"), gui);
+        QVERIFY(mDaemon.read(stored));
+        QJsonObject want = QJsonObject::fromVariantMap(config()->GetDict());
+        daemon(want);
+        expected(want);
+
+        PreferencesWindow window;
+        edit(window);
+        QJsonObject served = mDaemon.daemon.config();
+        daemon(served);
+        mDaemon.daemon.setConfig(served);
+        mDaemon.daemon.script("GET", QStringLiteral("/rest/system/config"),
+                              StandIn::Script::Delayed(300));
+        config()->HandleConfigSaved();
+        QCOMPARE(config()->state(), Corvel::States::Busy);
+        window.SavePreferencesButton->LeftButton()->click();
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(mDaemon.configPosts().isEmpty());
+        QCOMPARE(mDaemon.onlyPost(), want);
+    }
+
+    // The merge on its own, including lists that hold an address twice. Merged again over
+    // its own result, as when the change meets a later reading that holds it already, a
+    // list stays as it is.
+    void mergeServerList_data() {
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QStringList>("window");
+        QTest::addColumn<QStringList>("reading");
+        QTest::addColumn<QStringList>("merged");
+        const QStringList ab{"a", "b"};
+        QTest::newRow("the daemon changed nothing")
+            << ab << QStringList{"b", "c"} << ab << QStringList{"b", "c"};
+        QTest::newRow("the daemon's additions follow, in its order")
+            << ab << QStringList{"c", "a", "b"} << QStringList{"x", "a", "y", "b"}
+            << QStringList{"c", "a", "b", "x", "y"};
+        QTest::newRow("the daemon's deletion holds")
+            << ab << QStringList{"a", "b", "c"} << QStringList{"b"} << QStringList{"b", "c"};
+        QTest::newRow("the user's deletion holds")
+            << ab << QStringList{"b"} << ab << QStringList{"b"};
+        QTest::newRow("added by both, listed once")
+            << ab << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"}
+            << QStringList{"a", "b", "c"};
+        QTest::newRow("deleted by both")
+            << ab << QStringList{"a"} << QStringList{"a"} << QStringList{"a"};
+        QTest::newRow("the window's order, not the daemon's")
+            << ab << QStringList{"a", "b", "c"} << QStringList{"b", "a"}
+            << QStringList{"a", "b", "c"};
+        QTest::newRow("added again by the user, deleted by the daemon")
+            << ab << QStringList{"a", "b", "a"} << QStringList{"b"} << QStringList{"a", "b", "a"};
+        QTest::newRow("the daemon's second row of an address")
+            << ab << QStringList{"b", "a"} << QStringList{"a", "b", "a"}
+            << QStringList{"b", "a", "a"};
+        QTest::newRow("the daemon's rows among the kept ones")
+            << QStringList{"a"} << QStringList{"a"} << QStringList{"b", "a", "a"}
+            << QStringList{"a", "b", "a"};
+        QTest::newRow("everything deleted by the daemon")
+            << ab << QStringList{"b", "a", "c"} << QStringList{} << QStringList{"c"};
+    }
+
+    void mergeServerList() {
+        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, window);
+        QFETCH(QStringList, reading);
+        QFETCH(QStringList, merged);
+        QCOMPARE(PreferencesWindow::MergeServerList(loaded, window, reading), merged);
+        QCOMPARE(PreferencesWindow::MergeServerList(loaded, window, merged), merged);
+        // Over what the window loaded, it is the window's list.
+        QCOMPARE(PreferencesWindow::MergeServerList(loaded, window, loaded), window);
     }
 
 private:
