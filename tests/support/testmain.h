@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 #include "core/app.h"
 #include "platform/systemlog.h"
@@ -48,6 +49,17 @@ private:
     QTemporaryDir mHome;
 };
 
+// QTest::qExec, failing when a test function lets an exception escape: QTest throws it on,
+// and the program's own last handler would end the process with exit code 0.
+inline int RunTests(QObject* test, int argc, char** argv) {
+    try {
+        return QTest::qExec(test, argc, argv);
+    } catch (...) {
+        std::fputs("A test let an exception escape; the run stopped there.\n", stderr);
+        return 1;
+    }
+}
+
 }  // namespace TestSupport
 
 // Like QTEST_MAIN, with an application object of the program (App, or the executable's
@@ -62,7 +74,7 @@ private:
         app.initLogging();                                          \
         TestObject test;                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                  \
-        return QTest::qExec(&test, argc, argv);                     \
+        return TestSupport::RunTests(&test, argc, argv);            \
     }
 
 #define CORVEL_TEST_MAIN(TestObject) CORVEL_TEST_MAIN_WITH(App, TestObject)
