@@ -324,6 +324,12 @@ private slots:
         WindowHooks::GetInstance().addFolderForInvite = [&](const auto&) {
             return windowOpened = true;
         };
+        // A daemon hears folders offered only by the devices it has.
+        QJsonObject doc = mFixture.daemon.config();
+        QJsonArray devices = doc.value(QStringLiteral("devices")).toArray();
+        devices.append(device(kDeviceD, QStringLiteral("Tablet")));
+        doc.insert(QStringLiteral("devices"), devices);
+        mFixture.load(doc);
         ServiceTestSupport::Recorder observer;
         config()->RegisterObserver(&observer);
         auto invite = pendingFolder(QStringLiteral("local"), kDeviceD);
