@@ -113,9 +113,10 @@ Configuration* Configuration::GetInstance() {
     });
 }
 
-Configuration::Configuration() : mRequestRetry(new QTimer(this)), mInSyncRetry(new QTimer(this)) {
-    mRequestRetry->setSingleShot(true);
-    connect(mRequestRetry, &QTimer::timeout, this, [this] { sendWaiting(); });
+Configuration::Configuration()
+    : mRequests(new ConfigurationRequests(kInSyncRetryFirstDelayMs, kInSyncRetryMaxDelayMs, this)),
+      mInSyncRetry(new QTimer(this)) {
+    connect(mRequests, &ConfigurationRequests::PauseOver, this, [this] { sendWaiting(); });
     mInSyncRetry->setSingleShot(true);
     connect(mInSyncRetry, &QTimer::timeout, this,
             [] { ConfigurationSync::GetInstance()->RequestInsync(); });
@@ -133,8 +134,7 @@ Configuration::~Configuration() {
 }
 
 void Configuration::SetInSyncRetryDelays(int firstMs, int longestMs) {
-    mInSyncRetryFirstDelayMs = firstMs;
-    mInSyncRetryMaxDelayMs = longestMs;
+    mRequests->SetPauses(firstMs, longestMs);
 }
 
 int Configuration::inSyncRetryDelay() const {
@@ -142,13 +142,7 @@ int Configuration::inSyncRetryDelay() const {
 }
 
 int Configuration::requestRetryDelay() const {
-    return mRequestRetry->isActive() ? mRequestRetry->interval() : 0;
-}
-
-// A daemon that is down or restarting would otherwise be asked in a tight loop.
-int Configuration::backOff(qint64 earlierFailures) const {
-    const int doublings = static_cast<int>(std::min<qint64>(earlierFailures, 5));
-    return std::min(mInSyncRetryFirstDelayMs << doublings, mInSyncRetryMaxDelayMs);
+    return mRequests->PauseLeft();
 }
 
 // --- Reading ---
@@ -310,20 +304,9 @@ void Configuration::install(Model&& model) {
     ignoredFolders = std::move(model.ignoredFolders);
     ignoredFoldersLookupDict = std::move(model.ignoredFoldersLookup);
     mOtherSections = std::move(model.otherSections);
-    // What the daemon has not taken yet shows on top of what it holds; an edit nobody asked
-    // to post goes with the model it was made in.
-    mEdits.resize(mEditsWanted);
-    for (const Edit& edit : std::as_const(mEdits)) {
-        edit(*this);
-    }
-    if (!mReadOutdated) {
-        mReadFirst = false;
-    }
-    // A change refused or given up is gone from the model now; one whose post failed is
-    // back on top and still waits to be sent again.
-    if (!mPostFailed) {
-        mChangeUnsaved = false;
-    }
+    // What the daemon has not taken yet shows on top of what it holds.
+    mRequests->ApplyKept(*this);
+    mRequests->ModelRead();
     // Before the notification, so that an observer may post from its Update.
     mconfigLoaded = true;
     if (model.partnerAppended) {
@@ -392,7 +375,7 @@ void Configuration::Update(const QVariantMap& data) {
     if (!data.contains(QStringLiteral("error")) || App::isClosing()) {
         return;
     }
-    mInSyncRetry->start(backOff(mInSyncCount));
+    mInSyncRetry->start(mRequests->BackOff(mInSyncCount));
     ++mInSyncCount;
 }
 
@@ -411,7 +394,7 @@ void Configuration::RequestConfiguration() {
     if (state() == States::Busy) {
         return;
     }
-    mReadPending = true;
+    mRequests->AskReading();
     sendWaiting();
 }
 
@@ -423,16 +406,7 @@ void Configuration::PostConfiguration() {
             LogLevels::Warning);
         return;
     }
-    // A change made after one was given up has attempts of its own.
-    if (mSaveFailures >= kSaveAttempts) {
-        mSaveFailures = 0;
-    }
-    mEditsWanted = mEdits.size();
-    mPostPending = true;
-    // Nothing will send a failed post again once quitting has begun: this edit goes now.
-    if (App::isClosing()) {
-        mPostFailed = false;
-    }
+    mRequests->AskPost();
     sendWaiting(/*forEdit=*/true);
 }
 
@@ -441,46 +415,35 @@ void Configuration::HandleConfigSaved() {
     if (!mconfigLoaded) {
         return;
     }
-    mReadPending = true;
-    mReadFirst = true;
-    // The request in flight may have been answered before the daemon saved: the reading
-    // asked for here follows it.
-    if (state() == States::Busy) {
-        mReadOutdated = requestType == kGet;
-        return;
-    }
-    // The daemon has just spoken: this reading is new, not one sent again after a pause.
-    mReadFailed = false;
+    mRequests->Announced(inFlight());
     sendWaiting();
 }
 
-bool Configuration::hasUnsentEdit() const {
-    return mPostPending && mEditsWanted > mEditsTried;
+Configuration::Request Configuration::inFlight() const {
+    if (state() != States::Busy) {
+        return Request::None;
+    }
+    return requestType == kPost ? Request::Post : Request::Reading;
 }
 
 void Configuration::sendWaiting(bool forEdit) {
     if (state() == States::Busy) {
         return;
     }
-    const bool retryDue = !mRequestRetry->isActive() && (!App::isClosing() || hasUnsentEdit());
-    const bool postFree = mPostPending && (!mPostFailed || retryDue);
-    // A new edit does not wait out the pause of the reading its post must follow.
-    const bool readFree =
-        mReadPending && (!mReadFailed || retryDue || (forEdit && mPostPending && mReadFirst));
-    if (mReadPending && (mReadFirst || !postFree)) {
-        if (readFree) {
+    switch (mRequests->Next(forEdit)) {
+        case Request::Reading:
             sendReading();
-        }
-        return;
-    }
-    if (postFree) {
-        sendPost();
+            break;
+        case Request::Post:
+            sendPost();
+            break;
+        case Request::None:
+            break;
     }
 }
 
 void Configuration::sendReading() {
-    mReadPending = false;
-    mReadFailed = false;
+    mRequests->Sent(Request::Reading);
     SetDaemonHeaders(DaemonHeaders::KeyAndJson);
     if (Send(kGet, GetUrl())) {
         requestType = kGet;
@@ -488,10 +451,7 @@ void Configuration::sendReading() {
 }
 
 void Configuration::sendPost() {
-    mPostPending = false;
-    mPostFailed = false;
-    // The post carries every edit made so far, also those nobody asked to post.
-    mEditsInPost = mEditsWanted = mEdits.size();
+    mRequests->Sent(Request::Post);
     SetDaemonHeaders(DaemonHeaders::KeyAndJson);
     SetRequestContent(GetJson(), QStringLiteral("application/json"));
     if (Send(kPost, GetUrl())) {
@@ -499,27 +459,14 @@ void Configuration::sendPost() {
     }
 }
 
-void Configuration::answered() {
-    mFailedAttempts = 0;
-    mRequestRetry->stop();
-}
-
 void Configuration::Event_PageReceived(const QString&, qint64 status, const QByteArray& content) {
     Trace(QStringLiteral("Corvel.Configuration.PageReceived"));
     // Taken before the handling, which may already send the next request.
     const QString type = std::exchange(requestType, {});
     if (type == kGet) {
-        const bool read = ParseGetRequest(status, content);
-        mReadOutdated = false;
-        if (read || !(mChangeUnsaved || mReadFirst)) {
-            answered();
-        } else {
-            // The window still shows a change the daemon refused, or a post waits for what
-            // the daemon holds: it must be read.
-            failedAttempt(/*post=*/false);
-        }
+        mRequests->ReadingAnswered(ParseGetRequest(status, content));
     } else if (type == kPost) {
-        answered();
+        mRequests->Answered();
         ParsePostRequest(status, content);
     }
     sendWaiting();
@@ -530,10 +477,8 @@ void Configuration::Event_PageReceived(const QString&, qint64 status, const QByt
 
 void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
     Trace(QStringLiteral("Corvel.Configuration.ParsePostRequest"));
-    // Taken or refused, the edits the post carried are not applied again.
-    dropEdits(std::exchange(mEditsInPost, 0));
+    mRequests->PostAnswered(status == 200);
     if (status == 200) {
-        mChangeUnsaved = false;
         mInSyncCount = 0;
         mInSyncRetry->stop();
         ConfigurationSync::GetInstance()->RequestInsync();
@@ -542,18 +487,12 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
     LogWhenReady(
         QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status),
         LogLevels::Warning);
-    markUnsaved();
-    // Shows what the daemon really holds; an edit that waits is posted on top of that, so
-    // that the refused change is not sent again.
-    mReadPending = true;
-    mReadFirst = true;
     sendWaiting();
 }
 
 void Configuration::Event_Error(const RuntimeException& error) {
     Trace(QStringLiteral("Corvel.Configuration.Error"));
-    mReadOutdated = false;
-    failedAttempt(/*post=*/std::exchange(requestType, {}) == kPost);
+    mRequests->Failed(std::exchange(requestType, {}) == kPost ? Request::Post : Request::Reading);
     // After the retry is set up: an observer that asks for a request from its Update gets
     // it after the pause too.
     NotifyObservers(ParseRuntimeException(error, this));
@@ -564,72 +503,13 @@ void Configuration::Event_Error(const RuntimeException& error) {
 }
 
 void Configuration::SendBeforeQuit() {
-    mRequestRetry->stop();
+    mRequests->EndPause();
     sendWaiting();
 }
 
 bool Configuration::AwaitsAnswer() const {
-    return state() == States::Busy && (requestType == kPost || mPostPending);
-}
-
-void Configuration::markUnsaved() {
-    if (!mChangeUnsaved) {
-        mChangeUnsaved = true;
-        mSaveFailures = 0;
-    }
-}
-
-void Configuration::failedAttempt(bool post) {
-    // The edits of a post that got no answer may not have reached the daemon: they stay.
-    const qsizetype carried = post ? std::exchange(mEditsInPost, 0) : 0;
-    // Once quitting has begun nothing is tried again: what went out, and an edit that waited
-    // behind this reading, had its attempt.
-    if (App::isClosing()) {
-        dropEdits(carried);
-        if (!post && mReadFirst && mPostPending) {
-            mPostPending = false;
-            mPostFailed = false;
-            dropEdits(mEditsWanted);
-        }
-        return;
-    }
-    if (post) {
-        mEditsTried = carried;
-        markUnsaved();
-        mPostPending = true;
-        mPostFailed = true;
-    } else {
-        if (mReadFirst && mPostPending) {
-            // The edit that waits for this reading cannot reach the daemon either.
-            markUnsaved();
-        }
-        mReadPending = true;
-        mReadFailed = true;
-    }
-    ++mFailedAttempts;
-    if (mChangeUnsaved && ++mSaveFailures == kSaveAttempts) {
-        // The window must not go on showing the change as made: it shows the daemon's
-        // configuration once the daemon answers, and the user learns why the change is gone.
-        // The change stays unsaved until then, so an error answer is read again too, and a
-        // new edit is posted on top of that reading.
-        dropEdits(mEdits.size());
-        mPostPending = false;
-        mPostFailed = false;
-        mReadPending = true;
-        mReadFailed = true;
-        mReadFirst = true;
-        LogWhenReady(QStringLiteral("The configuration could not be brought to corveld after "
-                                    "%1 attempts; it is read again once corveld answers")
-                         .arg(kSaveAttempts),
-                     LogLevels::Warning);
-        // Once the socket's handler has returned: the warning waits for the user.
-        QTimer::singleShot(0, this, [] {
-            if (App* app = corvelApp; app && !app->IsClosing) {
-                app->ShowWarning(kChangeNotSavedLS());
-            }
-        });
-    }
-    mRequestRetry->start(backOff(mFailedAttempts - 1));
+    const Request request = inFlight();
+    return request == Request::Post || (request == Request::Reading && mRequests->PostPending());
 }
 
 // --- Lookups ---
@@ -705,15 +585,8 @@ void Configuration::apply(Edit edit) {
 void Configuration::keep(Edit edit) {
     // Before the first reading nothing is posted, and that reading replaces the model.
     if (mconfigLoaded) {
-        mEdits.append(std::move(edit));
+        mRequests->Keep(std::move(edit));
     }
-}
-
-void Configuration::dropEdits(qsizetype count) {
-    count = std::min(count, mEdits.size());
-    mEdits.remove(0, count);
-    mEditsWanted = std::max<qsizetype>(mEditsWanted - count, 0);
-    mEditsTried = std::max<qsizetype>(mEditsTried - count, 0);
 }
 
 void Configuration::commit() {

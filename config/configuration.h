@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "config/configurationrequests.h"
 #include "config/device.h"
 #include "config/drive.h"
 #include "config/folder.h"
@@ -34,37 +35,17 @@ namespace Corvel {
 // daemon. Observers get the configuration dictionary after every reading and every edit
 // that notifies, and the error dictionary after a failed request.
 //
-// Edits are never lost to the one-request-at-a-time socket, nor to a reading: every edit
-// is kept as the operation it is until the daemon has taken a post that carries it, and a
-// reading that arrives meanwhile becomes the model with those edits applied to it again,
-// in order. An edit sets what the user changed and nothing else. So a post never undoes a
-// change of the daemon's that the client has read, and a reading never undoes an edit. (A
-// change the daemon makes while the client's own post is on its way is still overwritten
-// by that post: the daemon's interface has no versions to compare.) A post asked for while
-// a request is in flight is sent, with the model as it is then, once that request has
-// ended. Edits that no caller asked to post go with the model they were made in. Nothing
-// is posted and no configuration dictionary is sent before the first reading: an empty
-// model must never overwrite the daemon's configuration.
-//
-// When the daemon says it saved its configuration (a change of its own or another
-// client's), the configuration is read again, after the request in flight, and the next
-// post follows a reading sent after the announcement: a reading on its way then may have
-// been answered before the daemon saved, so another follows it.
-//
-// The model follows the daemon through faults. A request that fails without a reply (a
-// daemon restarting, a dropped connection) is sent again after a pause that doubles from
-// 1 s to 30 s: a post with the model as it is then, a reading as a reading. The pause only
-// spaces what failed: a new edit is posted at once, unless it joins a post that waits to
-// be sent again; and any answer of the daemon's ends it. A reading that should undo a
-// change the daemon refused, or that a post waits for, is also read again when it is
-// answered with an error or cannot be read. When a change has failed kSaveAttempts times
-// the user is told it could not be saved, the change is dropped, and the daemon's
-// configuration is read, every 30 s until it answers, so the windows show what it holds.
-//
-// Once quitting has begun nothing that failed is sent again, but an edit that has not been
-// sent yet still is, once: a new one at once, one that waits (for a pause, behind a failed
-// reading, joined to a failed post) when its pause ends or as soon as quitting asks for it,
-// after the reading it must follow. Quitting waits for the post on its way (QuitWork).
+// Every edit is kept as the operation it is until the daemon has taken a post that carries
+// it, and a reading that arrives meanwhile becomes the model with those edits applied to
+// it again, in order. An edit sets what the user changed and nothing else. So a post never
+// undoes a change of the daemon's that the client has read, and a reading never undoes an
+// edit. (A change the daemon makes while the client's own post is on its way is still
+// overwritten by that post: the daemon's interface has no versions to compare.) A post
+// asked for while a request is in flight is sent, with the model as it is then, once that
+// request has ended. Nothing is posted and no configuration dictionary is sent before the
+// first reading: an empty model must never overwrite the daemon's configuration. Which
+// request goes when, through faults, announcements of the daemon's and quitting, is
+// ConfigurationRequests'.
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
@@ -150,10 +131,7 @@ public:
     // Milliseconds until a failed request of the configuration is sent again; 0 when none
     // is due.
     int requestRetryDelay() const;
-    // Failed attempts to bring a change to the daemon (posts, and readings that should undo
-    // a refused change) before the user is told: the first and six more, about a minute of
-    // pauses, longer than the daemon's watchdog takes to start it again.
-    static constexpr int kSaveAttempts = 7;
+    static constexpr int kSaveAttempts = ConfigurationRequests::kSaveAttempts;
     // How long after deleting a folder whose path another folder keeps its marker file is
     // put back (tests shorten it).
     static constexpr int kMarkerFileDelayMs = 3000;
@@ -265,7 +243,8 @@ private:
     // An edit of the model as an operation on it. It finds its records by ID and leaves a
     // model that already shows it as it is, so that it can be applied to a reading that
     // may or may not hold it already.
-    using Edit = std::function<void(Configuration&)>;
+    using Edit = ConfigurationRequests::Edit;
+    using Request = ConfigurationRequests::Request;
 
     void AppendFolders(const QJsonArray& array, Model& model) const;
     void AppendDevices(const QJsonArray& array, Model& model) const;
@@ -282,8 +261,6 @@ private:
     void apply(Edit edit);
     // Keeps an edit that has been made to the model already.
     void keep(Edit edit);
-    // The first edits, which the daemon took or refused, are not applied again.
-    void dropEdits(qsizetype count);
 
     void insertFolder(std::shared_ptr<Folder> folder);
     void addFolder(std::shared_ptr<Folder> folder, bool post);
@@ -302,23 +279,11 @@ private:
     void editSection(std::shared_ptr<Section> Configuration::*section,
                      std::function<void(Section&)> change);
     void commit();
-    // Sends what waits, unless a request is in flight: a reading the post must follow, else
-    // the post before the reading. A request that failed waits for its pause, and once
-    // quitting has begun is sent again only for an edit that has not been sent. `forEdit`:
-    // a new edit asks for the post, which waits for no pause but that of a post it joins.
+    // Sends what comes next, unless a request is in flight. `forEdit`: a new edit asks.
     void sendWaiting(bool forEdit = false);
-    // Edits that callers asked to post and that no request has carried yet.
-    bool hasUnsentEdit() const;
     void sendReading();
     void sendPost();
-    // The daemon answered: the pause before the next attempt is over.
-    void answered();
-    // The model shows a change the daemon does not hold.
-    void markUnsaved();
-    // After a failed post or reading: sets it to be sent again, gives up the unsaved change
-    // when it has failed kSaveAttempts times, and starts the pause before the next attempt.
-    void failedAttempt(bool post);
-    int backOff(qint64 earlierFailures) const;
+    Request inFlight() const;
 
     QHash<QString, std::shared_ptr<Device>> devicesLookupDict;
     QHash<QString, std::shared_ptr<Folder>> foldersLookupDict;
@@ -328,38 +293,9 @@ private:
     QVariantMap mOtherSections;
 
     bool mconfigLoaded = false;
-    // The edits made since the daemon last took a post, in order; the first
-    // mEditsWanted of them are to be posted (the rest no caller asked to post yet), and
-    // the first mEditsInPost are carried by the post in flight.
-    QList<Edit> mEdits;
-    qsizetype mEditsWanted = 0;
-    qsizetype mEditsInPost = 0;
-    // The first mEditsTried edits went out with a post that got no answer, or waited behind
-    // a reading that failed once quitting had begun.
-    qsizetype mEditsTried = 0;
-    bool mPostPending = false;
-    bool mReadPending = false;
-    // The waiting post or reading sends one again that failed without an answer.
-    bool mPostFailed = false;
-    bool mReadFailed = false;
-    // The daemon holds what the model has not read: a change it announced, or the model
-    // shows a change the daemon refused or that was given up. No post before a reading.
-    bool mReadFirst = false;
-    // The daemon announced a change while the reading in flight was on its way: that reading
-    // may not hold it, so it does not count as the one a post must follow.
-    bool mReadOutdated = false;
-    // The model shows a change that failed to reach the daemon, or that it refused, until
-    // a post is taken or a reading replaces the model; with the failed attempts to bring
-    // the change there (kSaveAttempts and more once it has been given up).
-    bool mChangeUnsaved = false;
-    int mSaveFailures = 0;
-    // Requests in a row that failed, which sets the pause before the next.
-    qint64 mFailedAttempts = 0;
-    QTimer* mRequestRetry;
+    ConfigurationRequests* mRequests;
     qint64 mInSyncCount = 0;
     QTimer* mInSyncRetry;
-    int mInSyncRetryFirstDelayMs = kInSyncRetryFirstDelayMs;
-    int mInSyncRetryMaxDelayMs = kInSyncRetryMaxDelayMs;
     int mMarkerFileDelayMs = kMarkerFileDelayMs;
     QString mUrl;
     QString requestType;
