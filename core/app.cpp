@@ -570,12 +570,13 @@ bool App::event(QEvent* event) {
             event->ignore();
             return true;
         }
-        // The quit the event asks for (closing the windows, ending the loop) once the quit
-        // work is done.
+        // The quit the event asks for ends the loop once the quit work is done; its windows
+        // go at once, as the quit would close them.
         if (holdQuitForWork([this] {
                 QEvent quit(QEvent::Quit);
                 QApplication::event(&quit);
             })) {
+            closeAllWindows();
             return true;
         }
     }

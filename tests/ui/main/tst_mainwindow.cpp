@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -872,6 +873,59 @@ private slots:
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(corvelApp->IsClosing);
         QVERIFY(!window->isVisible());
+    }
+
+    // With a change of the configuration on its way to the daemon, the window goes at once
+    // and the program ends once the daemon has answered.
+    void quitWaitsForThePostOnItsWay_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "close";
+        QTest::newRow("File > Exit") << "FileQuit";
+    }
+
+    void quitWaitsForThePostOnItsWay() {
+        QFETCH(QString, how);
+        RecordingPresenter presenter;
+        presenter.answers = {true, true};
+        holdsTwoOfEach();
+        OpenWindow window;
+        QVERIFY(filled(window, 2, 2));
+        const QString configPath = QStringLiteral("/rest/system/config");
+        mDaemon.script("POST", configPath, StandIn::Script::Delayed(400));
+        const QString ignored = QStringLiteral("offered-") + how;
+        Corvel::Configuration::GetInstance()->IgnoreFolder(ignored);
+        QTimer::singleShot(0, this, [&] {
+            if (how == u"close") {
+                window->close();
+            } else {
+                mMenuBar->Choose(how);
+            }
+        });
+        // Looks at the window while the quit waits for the daemon.
+        int waits = 0;
+        bool shownWhileWaiting = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (corvelApp->IsClosing &&
+                Corvel::Configuration::GetInstance()->state() == Corvel::States::Busy) {
+                ++waits;
+                shownWhileWaiting = shownWhileWaiting || window->isVisible();
+            }
+        });
+        watch.start(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+        guard.start(5000);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QCoreApplication::exec(), 0);
+
+        QVERIFY(waits > 0);
+        QVERIFY(!shownWhileWaiting);
+        QVERIFY(clock.elapsed() >= 350);
+        QCOMPARE(Corvel::Configuration::GetInstance()->state(), Corvel::States::Idle);
+        QVERIFY(mDaemon.config().value(u"ignoredFolders").toArray().contains(ignored));
     }
 
     // A quit the program makes itself asks nobody.
