@@ -788,13 +788,9 @@ private slots:
         }
 
         QTimer::singleShot(0, this, [] { corvelApp->QuitUnasked(0); });
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
-        guard.start(10000);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(TestSupport::ExecUntilQuit(10000), 0);
         const qint64 took = clock.elapsed();
 
         QVERIFY2(took >= least && took <= most, qPrintable(QString::number(took)));

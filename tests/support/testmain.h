@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "core/app.h"
@@ -58,6 +59,17 @@ inline int RunTests(QObject* test, int argc, char** argv) {
         std::fputs("A test let an exception escape; the run stopped there.\n", stderr);
         return 1;
     }
+}
+
+// Runs the event loop until the program quits and gives its exit code. A quit that never
+// comes would leave the loop running: it is ended with kNoQuit after `guardMs`.
+constexpr int kNoQuit = 7;
+inline int ExecUntilQuit(int guardMs) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kNoQuit); });
+    guard.start(guardMs);
+    return QCoreApplication::exec();
 }
 
 }  // namespace TestSupport

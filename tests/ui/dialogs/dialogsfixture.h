@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/identifiers.h"
 #include "tests/config/servicetestsupport.h"
@@ -74,6 +75,17 @@ public:
     }
 
     bool readStandard() { return read(standardDocument(folderRoot.path())); }
+
+    // The daemon changes its document and announces it; the reading of it that the client
+    // sends is answered `delayMs` later.
+    void changeAndAnnounce(const std::function<void(QJsonObject&)>& change, int delayMs) {
+        QJsonObject served = daemon.config();
+        change(served);
+        daemon.setConfig(served);
+        daemon.script("GET", QStringLiteral("/rest/system/config"),
+                      StandIn::Script::Delayed(delayMs));
+        config()->HandleConfigSaved();
+    }
 
     // The configuration of the one post sent since read(), once the client has settled.
     QJsonObject onlyPost() const {

@@ -864,12 +864,7 @@ private slots:
                 mMenuBar->Choose(how);
             }
         });
-        // A quit the question did not take would leave the loop running: end it apart.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
-        guard.start(5000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(TestSupport::ExecUntilQuit(5000), 0);
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(corvelApp->IsClosing);
         QVERIFY(!window->isVisible());
@@ -913,13 +908,9 @@ private slots:
             }
         });
         watch.start(20);
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
-        guard.start(5000);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(TestSupport::ExecUntilQuit(5000), 0);
 
         QVERIFY(waits > 0);
         QVERIFY(!shownWhileWaiting);

@@ -718,12 +718,7 @@ private slots:
         RecordingPresenter presenter;
         PreferencesWindow window;
         edit(window);
-        QJsonObject served = mDaemon.daemon.config();
-        daemon(served);
-        mDaemon.daemon.setConfig(served);
-        mDaemon.daemon.script("GET", QStringLiteral("/rest/system/config"),
-                              StandIn::Script::Delayed(300));
-        config()->HandleConfigSaved();
+        mDaemon.changeAndAnnounce(daemon, 300);
         QCOMPARE(config()->state(), Corvel::States::Busy);
         window.SavePreferencesButton->LeftButton()->click();
         QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.value(0).message));

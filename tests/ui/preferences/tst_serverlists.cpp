@@ -596,12 +596,7 @@ private slots:
 
         PreferencesWindow window;
         edit(window);
-        QJsonObject served = mDaemon.daemon.config();
-        daemon(served);
-        mDaemon.daemon.setConfig(served);
-        mDaemon.daemon.script("GET", QStringLiteral("/rest/system/config"),
-                              StandIn::Script::Delayed(300));
-        config()->HandleConfigSaved();
+        mDaemon.changeAndAnnounce(daemon, 300);
         QCOMPARE(config()->state(), Corvel::States::Busy);
         window.SavePreferencesButton->LeftButton()->click();
         QCOMPARE(window.result(), int(QDialog::Accepted));
