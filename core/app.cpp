@@ -347,15 +347,18 @@ void App::Quit(int exitCode) {
     if (Event_CancelClose()) {
         return;
     }
-    if (!holdQuitForWork([exitCode] { QCoreApplication::exit(exitCode); })) {
-        exit(exitCode);
-    }
+    exitAfterQuitWork(exitCode);
 }
 
 void App::QuitUnasked(int exitCode) {
     IsClosing = true;
-    if (!holdQuitForWork([exitCode] { QCoreApplication::exit(exitCode); })) {
-        exit(exitCode);
+    exitAfterQuitWork(exitCode);
+}
+
+void App::exitAfterQuitWork(int exitCode) {
+    const auto end = [exitCode] { QCoreApplication::exit(exitCode); };
+    if (!holdQuitForWork(end)) {
+        end();
     }
 }
 

@@ -315,6 +315,7 @@ private:
     void sendExceptionReport(const QString& crashText, const QString& className);
     // True when the quit waits for the quit work; `end` then ends it once the wait is over.
     bool holdQuitForWork(std::function<void()> end);
+    void exitAfterQuitWork(int exitCode);
     bool quitWorkAwaits() const;
     void endQuitWait();
 
