@@ -634,70 +634,57 @@ void Configuration::AddNewFolderSilent(const QVariantMap& folderDict) {
     addFolder(std::make_shared<Folder>(folderDict), /*post=*/false);
 }
 
-void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
-    const auto putInPlace = [](Configuration& config, std::shared_ptr<Folder> replacement) {
-        for (std::shared_ptr<Folder>& folder : config.folders) {
-            if (!sameID(folder->id, replacement->id)) {
-                continue;
-            }
-            // The disk status and the free-space check need the drive of the folder's volume.
-            if (!replacement->path.isEmpty()) {
-                replacement->SetDrive(replacement->path);
-            }
-            unregister(config.foldersLookupDict, folder->id, folder);
-            config.foldersLookupDict.insert(replacement->id, replacement);
-            folder = std::move(replacement);
-            return true;
+std::shared_ptr<Folder> Configuration::putInPlace(Configuration& config, const QString& folderID,
+                                                  const FolderMaker& make) {
+    for (std::shared_ptr<Folder>& folder : config.folders) {
+        if (!sameID(folder->id, folderID)) {
+            continue;
         }
-        return false;
-    };
-    const std::shared_ptr<Folder> replacement = Folder::MakeFolderFromDictionary(folderDict);
-    if (!putInPlace(*this, replacement)) {
+        std::shared_ptr<Folder> replacement = make(config, *folder);
+        // The disk status and the free-space check need the drive of the folder's volume.
+        if (!replacement->path.isEmpty()) {
+            replacement->SetDrive(replacement->path);
+        }
+        unregister(config.foldersLookupDict, folder->id, folder);
+        config.foldersLookupDict.insert(replacement->id, replacement);
+        folder = replacement;
+        return replacement;
+    }
+    return nullptr;
+}
+
+void Configuration::changeFolder(const QString& folderID, FolderMaker make) {
+    const std::shared_ptr<Folder> changed = putInPlace(*this, folderID, make);
+    if (!changed) {
         return;
     }
-    keep([edited = std::make_shared<const Folder>(*replacement), putInPlace](
-             Configuration& config) { putInPlace(config, std::make_shared<Folder>(*edited)); });
-    replacement->SetIconStandard();
-    replacement->writeIgnoredFilesList();
+    keep([folderID, make](Configuration& config) { putInPlace(config, folderID, make); });
+    changed->SetIconStandard();
+    changed->writeIgnoredFilesList();
+}
+
+void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
+    const std::shared_ptr<const Folder> replacement = Folder::MakeFolderFromDictionary(folderDict);
+    changeFolder(replacement->id, [replacement](Configuration&, const Folder&) {
+        return std::make_shared<Folder>(*replacement);
+    });
 }
 
 void Configuration::EditFolder(const QString& folderID, const FolderChanges& changes) {
-    const auto change = [folderID, changes](Configuration& config) -> std::shared_ptr<Folder> {
-        for (std::shared_ptr<Folder>& folder : config.folders) {
-            if (!sameID(folder->id, folderID)) {
-                continue;
-            }
-            QVariantMap dict = folder->GetDict();
-            ApplyDictChanges(dict, changes.values);
-            std::shared_ptr<Folder> edited = Folder::MakeFolderFromDictionary(dict);
-            for (const QString& deviceID : changes.unsharedFrom) {
-                edited->RemoveDevice(deviceID);
-            }
-            for (const QString& deviceID : changes.sharedWith) {
-                if (listsDevice(config.devices, deviceID)) {
-                    edited->AddDevice(deviceID, QString());
-                }
-            }
-            // The disk status and the free-space check need the drive of the folder's volume.
-            if (Platform::SamePath(edited->path, folder->path)) {
-                edited->drive = folder->drive;
-            } else if (!edited->path.isEmpty()) {
-                edited->SetDrive(edited->path);
-            }
-            unregister(config.foldersLookupDict, folder->id, folder);
-            config.foldersLookupDict.insert(edited->id, edited);
-            folder = edited;
-            return edited;
+    changeFolder(folderID, [changes](Configuration& config, const Folder& folder) {
+        QVariantMap dict = folder.GetDict();
+        ApplyDictChanges(dict, changes.values);
+        std::shared_ptr<Folder> edited = Folder::MakeFolderFromDictionary(dict);
+        for (const QString& deviceID : changes.unsharedFrom) {
+            edited->RemoveDevice(deviceID);
         }
-        return nullptr;
-    };
-    const std::shared_ptr<Folder> edited = change(*this);
-    if (!edited) {
-        return;
-    }
-    keep([change](Configuration& config) { change(config); });
-    edited->SetIconStandard();
-    edited->writeIgnoredFilesList();
+        for (const QString& deviceID : changes.sharedWith) {
+            if (listsDevice(config.devices, deviceID)) {
+                edited->AddDevice(deviceID, QString());
+            }
+        }
+        return edited;
+    });
 }
 
 void Configuration::DeleteFolder(const QString& folderID) {

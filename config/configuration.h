@@ -263,6 +263,14 @@ private:
     void keep(Edit edit);
 
     void insertFolder(std::shared_ptr<Folder> folder);
+    // Builds a folder to take the place of the one given.
+    using FolderMaker = std::function<std::shared_ptr<Folder>(Configuration&, const Folder&)>;
+    // Puts what `make` builds in the place of the folder with the ID (in any letter case),
+    // with the drive of its path; null when no folder has the ID.
+    static std::shared_ptr<Folder> putInPlace(Configuration& config, const QString& folderID,
+                                              const FolderMaker& make);
+    // Puts the folder in place, keeps that as an edit and marks the folder on disk.
+    void changeFolder(const QString& folderID, FolderMaker make);
     void addFolder(std::shared_ptr<Folder> folder, bool post);
     void addDevice(const QString& deviceID, const QString& name, const QStringList& folderIDs,
                    bool post);
