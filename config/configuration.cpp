@@ -12,6 +12,7 @@
 #include "config/dictchanges.h"
 #include "config/jsonreaders.h"
 #include "config/recordfields.h"
+#include "config/recordids.h"
 #include "core/app.h"
 #include "core/appsingleton.h"
 #include "core/errordictionary.h"
@@ -38,14 +39,24 @@ const QString kPost = QStringLiteral("POST");
 // The version the daemon's documents had when they did not say one.
 constexpr qint64 kVersionWhenMissing = 22;
 
-bool sameID(const QString& first, const QString& second) {
-    return first.compare(second, Qt::CaseInsensitive) == 0;
+const QString& folderIDOf(const std::shared_ptr<Folder>& folder) {
+    return folder->id;
+}
+
+const QString& deviceIDOf(const std::shared_ptr<Device>& device) {
+    return device->deviceID;
 }
 
 // The partner device a reading appends has no lookup entry: the list is walked.
 bool listsDevice(const QList<std::shared_ptr<Device>>& devices, const QString& deviceID) {
     return std::any_of(devices.cbegin(), devices.cend(),
-                       [&](const auto& device) { return sameID(device->deviceID, deviceID); });
+                       [&](const auto& device) { return SameID(device->deviceID, deviceID); });
+}
+
+// A share is made only with a device the configuration lists.
+void dropUnlistedShares(Folder& folder, const QList<std::shared_ptr<Device>>& devices) {
+    folder.devices.removeIf(
+        [&](const FolderDevice& share) { return !listsDevice(devices, share.deviceID); });
 }
 
 // Drops the lookup entry of a record taken out of its list, unless the entry is already
@@ -58,19 +69,18 @@ void unregister(QHash<QString, std::shared_ptr<Record>>& lookup, const QString& 
     }
 }
 
-// Takes the first record whose ID (in any letter case) is `id` out of its list and lookup.
+// Takes the record that `id` names (see FindByID) out of its list and lookup.
 template <typename Record>
 void removeRecord(QList<std::shared_ptr<Record>>& records,
-                  QHash<QString, std::shared_ptr<Record>>& lookup, QString Record::*idOf,
-                  const QString& id) {
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const std::shared_ptr<Record> record = records.at(i);
-        if (sameID(record.get()->*idOf, id)) {
-            records.removeAt(i);
-            unregister(lookup, record.get()->*idOf, record);
-            return;
-        }
+                  QHash<QString, std::shared_ptr<Record>>& lookup,
+                  const QString& (*idOf)(const std::shared_ptr<Record>&), const QString& id) {
+    const auto found = FindByID(records.begin(), records.end(), id, idOf);
+    if (found == records.end()) {
+        return;
     }
+    const std::shared_ptr<Record> record = *found;
+    records.erase(found);
+    unregister(lookup, idOf(record), record);
 }
 
 QVariantList recordDicts(const auto& records) {
@@ -564,8 +574,10 @@ QString Configuration::GetFoldersText() const {
 }
 
 bool Configuration::OtherFoldersUseThisPath(const QString& folderID, const QString& path) const {
+    const auto named = FindByID(folders.cbegin(), folders.cend(), folderID, folderIDOf);
+    const Folder* itself = named != folders.cend() ? named->get() : nullptr;
     return std::any_of(folders.cbegin(), folders.cend(), [&](const std::shared_ptr<Folder>& f) {
-        return Platform::SamePath(f->path, path) && !sameID(f->id, folderID);
+        return f.get() != itself && Platform::SamePath(f->path, path);
     });
 }
 
@@ -605,12 +617,17 @@ void Configuration::addFolder(std::shared_ptr<Folder> folder, bool post) {
     }
     folder->SetIconStandard();
     folder->writeIgnoredFilesList();
-    // A reading that holds the folder already keeps what the daemon made of it.
+    // A reading that holds the folder already keeps what the daemon made of it. The shares
+    // are those the window offered, made again on each reading: the daemon may have removed
+    // a device meanwhile.
     keep([added = std::make_shared<const Folder>(*folder)](Configuration& config) {
         if (!config.foldersLookupDict.contains(added->id)) {
-            config.insertFolder(std::make_shared<Folder>(*added));
+            auto copy = std::make_shared<Folder>(*added);
+            dropUnlistedShares(*copy, config.devices);
+            config.insertFolder(std::move(copy));
         }
     });
+    dropUnlistedShares(*folder, devices);
     insertFolder(std::move(folder));
     ForceNotifyObservers();
     if (post) {
@@ -636,21 +653,20 @@ void Configuration::AddNewFolderSilent(const QVariantMap& folderDict) {
 
 std::shared_ptr<Folder> Configuration::putInPlace(Configuration& config, const QString& folderID,
                                                   const FolderMaker& make) {
-    for (std::shared_ptr<Folder>& folder : config.folders) {
-        if (!sameID(folder->id, folderID)) {
-            continue;
-        }
-        std::shared_ptr<Folder> replacement = make(config, *folder);
-        // The disk status and the free-space check need the drive of the folder's volume.
-        if (!replacement->path.isEmpty()) {
-            replacement->SetDrive(replacement->path);
-        }
-        unregister(config.foldersLookupDict, folder->id, folder);
-        config.foldersLookupDict.insert(replacement->id, replacement);
-        folder = replacement;
-        return replacement;
+    const auto found = FindByID(config.folders.begin(), config.folders.end(), folderID, folderIDOf);
+    if (found == config.folders.end()) {
+        return nullptr;
     }
-    return nullptr;
+    std::shared_ptr<Folder>& folder = *found;
+    std::shared_ptr<Folder> replacement = make(config, *folder);
+    // The disk status and the free-space check need the drive of the folder's volume.
+    if (!replacement->path.isEmpty()) {
+        replacement->SetDrive(replacement->path);
+    }
+    unregister(config.foldersLookupDict, folder->id, folder);
+    config.foldersLookupDict.insert(replacement->id, replacement);
+    folder = replacement;
+    return replacement;
 }
 
 void Configuration::changeFolder(const QString& folderID, FolderMaker make) {
@@ -690,9 +706,7 @@ void Configuration::EditFolder(const QString& folderID, const FolderChanges& cha
 void Configuration::DeleteFolder(const QString& folderID) {
     QString keptPath;
     bool pathKept = false;
-    const auto found = std::find_if(folders.cbegin(), folders.cend(), [&](const auto& folder) {
-        return sameID(folder->id, folderID);
-    });
+    const auto found = FindByID(folders.cbegin(), folders.cend(), folderID, folderIDOf);
     if (found != folders.cend()) {
         Folder& folder = **found;
         if (OtherFoldersUseThisPath(folder.id, folder.path)) {
@@ -703,7 +717,7 @@ void Configuration::DeleteFolder(const QString& folderID) {
             folder.removeIgnoredFilesList();
         }
         apply([folderID](Configuration& config) {
-            removeRecord(config.folders, config.foldersLookupDict, &Folder::id, folderID);
+            removeRecord(config.folders, config.foldersLookupDict, folderIDOf, folderID);
         });
     }
     commit();
@@ -765,7 +779,7 @@ void Configuration::DeleteDevice(const QString& deviceID) {
         for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
             folder->RemoveDevice(deviceID);
         }
-        removeRecord(config.devices, config.devicesLookupDict, &Device::deviceID, deviceID);
+        removeRecord(config.devices, config.devicesLookupDict, deviceIDOf, deviceID);
     });
     commit();
 }
@@ -801,34 +815,36 @@ void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const 
 
 void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& newDeviceID) {
     apply([oldDeviceID, newDeviceID](Configuration& config) {
-        std::shared_ptr<Device> changed;
-        for (const std::shared_ptr<Device>& device : std::as_const(config.devices)) {
-            if (sameID(device->deviceID, oldDeviceID)) {
-                device->deviceID = newDeviceID;
-                changed = device;
-            }
-        }
         // Shares left on the old ID would name a device the daemon no longer has.
         for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
-            for (FolderDevice& share : folder->devices) {
-                if (sameID(share.deviceID, oldDeviceID)) {
+            QList<FolderDevice>& shares = folder->devices;
+            const bool exact = std::any_of(shares.cbegin(), shares.cend(), [&](const auto& share) {
+                return share.deviceID == oldDeviceID;
+            });
+            for (FolderDevice& share : shares) {
+                if (exact ? share.deviceID == oldDeviceID : SameID(share.deviceID, oldDeviceID)) {
                     share.deviceID = newDeviceID;
                 }
             }
         }
-        config.devicesLookupDict.remove(oldDeviceID);
-        if (changed) {
-            config.devicesLookupDict.insert(newDeviceID, changed);
+        const auto found =
+            FindByID(config.devices.cbegin(), config.devices.cend(), oldDeviceID, deviceIDOf);
+        if (found == config.devices.cend()) {
+            return;
         }
+        const std::shared_ptr<Device> device = *found;
+        unregister(config.devicesLookupDict, device->deviceID, device);
+        device->deviceID = newDeviceID;
+        config.devicesLookupDict.insert(newDeviceID, device);
     });
 }
 
 void Configuration::UpdateDeviceName(const QString& deviceID, const QString& name) {
     apply([deviceID, name](Configuration& config) {
-        for (const std::shared_ptr<Device>& device : std::as_const(config.devices)) {
-            if (sameID(device->deviceID, deviceID)) {
-                device->name = name;
-            }
+        const auto found =
+            FindByID(config.devices.cbegin(), config.devices.cend(), deviceID, deviceIDOf);
+        if (found != config.devices.cend()) {
+            (*found)->name = name;
         }
     });
 }
@@ -863,11 +879,10 @@ void Configuration::unignore(const QString& id, IDList list, IDLookup lookup) {
             return;
         }
         QStringList& ids = config.*list;
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (sameID(ids.at(i), id)) {
-                ids.removeAt(i);
-                return;
-            }
+        const auto found = FindByID(ids.begin(), ids.end(), id,
+                                    [](const QString& held) -> const QString& { return held; });
+        if (found != ids.end()) {
+            ids.erase(found);
         }
     });
 }

@@ -168,15 +168,17 @@ public:
     virtual QVariantList GetFoldersDict() const;
     // Each folder's text followed by a line end.
     virtual QString GetFoldersText() const;
-    // True when a folder other than the one with this ID (in any letter case) has the path,
+    // True when a folder other than the one the ID names (as an edit finds it) has the path,
     // paths compared as the file system compares them.
     virtual bool OtherFoldersUseThisPath(const QString& folderID, const QString& path) const;
     // In any letter case.
     virtual bool HasFolderWithLabelContaining(const QString& text) const;
 
-    // --- Editing. Where a list is walked, IDs match in any letter case. ---
+    // --- Editing. An edit that names a folder or a device takes the one with exactly that
+    // ID, and one whose ID differs only in letter case when none has it (FindByID). ---
     // Adding a folder marks it on disk (icon and ".cvignore"), then notifies; all but the
-    // silent forms post. The ID is not checked: callers make sure it is new.
+    // silent forms post. The ID is not checked: callers make sure it is new. The folder is
+    // shared only with the devices the model lists, also when it is put again on a reading.
     virtual void AddNewFolder(const QVariantMap& folderDict);
     virtual void AddNewFolder(const std::shared_ptr<Folder>& folder);
     virtual void AddNewFolderSilent(const std::shared_ptr<Folder>& folder);

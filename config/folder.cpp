@@ -3,6 +3,7 @@
 #include "config/configuration.h"
 #include "config/jsonreaders.h"
 #include "config/recordfields.h"
+#include "config/recordids.h"
 #include "config/recordtext.h"
 #include "core/app.h"
 #include "core/exceptions.h"
@@ -12,10 +13,6 @@
 namespace Corvel {
 
 namespace {
-
-bool sameDevice(const QString& first, const QString& second) {
-    return first.compare(second, Qt::CaseInsensitive) == 0;
-}
 
 std::optional<QString> mountPointOfFolder(const QString& folderPath,
                                           Platform::MountPointFinder& mountPoints) {
@@ -204,16 +201,16 @@ void Folder::AddDevice(const QString& deviceID, const QString& introducedBy) {
 
 bool Folder::IsSharedWithDevice(const QString& deviceID) const {
     return std::any_of(devices.cbegin(), devices.cend(), [&deviceID](const FolderDevice& device) {
-        return sameDevice(device.deviceID, deviceID);
+        return SameID(device.deviceID, deviceID);
     });
 }
 
 void Folder::RemoveDevice(const QString& deviceID) {
-    for (qsizetype i = devices.size() - 1; i >= 0; --i) {
-        if (sameDevice(devices.at(i).deviceID, deviceID)) {
-            devices.removeAt(i);
-            return;
-        }
+    const auto share =
+        FindByID(devices.rbegin(), devices.rend(), deviceID,
+                 [](const FolderDevice& device) -> const QString& { return device.deviceID; });
+    if (share != devices.rend()) {
+        devices.erase(std::next(share).base());
     }
 }
 

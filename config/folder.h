@@ -50,7 +50,8 @@ public:
     QString GetText() const;
 
     // Device IDs are matched in any letter case. AddDevice keeps an existing share as it
-    // is; RemoveDevice removes the share nearest the end when an ID is held twice.
+    // is; RemoveDevice removes the share with exactly the ID, else one in another letter
+    // case, the one nearest the end when there are several.
     void AddDevice(const QString& deviceID, const QString& introducedBy);
     bool IsSharedWithDevice(const QString& deviceID) const;
     void RemoveDevice(const QString& deviceID);

@@ -254,14 +254,20 @@ private slots:
     }
 
     // A share is made only with a device the model lists: not with one it never had, nor with
-    // one the daemon removed in a reading that came before the edit was posted.
+    // one the daemon removed in a reading that came before the edit was posted; for an
+    // existing folder and for a new one, which is added all the same.
     void noShareWithADeviceNotListed_data() {
+        QTest::addColumn<bool>("newFolder");
         QTest::addColumn<bool>("removedByTheDaemon");
-        QTest::newRow("never listed") << false;
-        QTest::newRow("removed in a reading that comes first") << true;
+        for (const bool newFolder : {false, true}) {
+            const char* shared = newFolder ? "a new folder" : "an existing folder";
+            QTest::addRow("%s, never listed", shared) << newFolder << false;
+            QTest::addRow("%s, removed in a reading that comes first", shared) << newFolder << true;
+        }
     }
 
     void noShareWithADeviceNotListed() {
+        QFETCH(bool, newFolder);
         QFETCH(bool, removedByTheDaemon);
         StandIn::Daemon& daemon = mFixture.daemon;
         const QString sharedWith = removedByTheDaemon ? kDeviceB : kDeviceC;
@@ -274,21 +280,111 @@ private slots:
             config()->RequestConfiguration();
         }
 
-        config()->AddDeviceToFolders({"f1"}, sharedWith, QString());
-        config()->PostConfiguration();
-        QCOMPARE(shareIDs("f1").contains(sharedWith), removedByTheDaemon);
+        const QString folderID = newFolder ? QStringLiteral("n") : QStringLiteral("f1");
+        if (newFolder) {
+            config()->AddNewFolder(
+                QJsonObject(folder(folderID, diskPath("New"), {kDeviceA, sharedWith}))
+                    .toVariantMap());
+        } else {
+            config()->AddDeviceToFolders({folderID}, sharedWith, QString());
+            config()->PostConfiguration();
+        }
+        QCOMPARE(shareIDs(folderID).contains(sharedWith), removedByTheDaemon);
         waitForSettled();
 
-        QCOMPARE(shareIDs("f1"), QStringList{kDeviceA});
-        const QJsonArray posted =
-            mFixture.configPosts()
-                .constLast()
-                .json()
-                .object()
-                .value(QStringLiteral("folders"))[0][QStringLiteral("devices")]
-                .toArray();
-        QCOMPARE(posted.size(), 1);
-        QCOMPARE(posted[0][QStringLiteral("deviceID")].toString(), kDeviceA);
+        QCOMPARE(shareIDs(folderID), QStringList{kDeviceA});
+        const QJsonArray folders = mFixture.configPosts()
+                                       .constLast()
+                                       .json()
+                                       .object()
+                                       .value(QStringLiteral("folders"))
+                                       .toArray();
+        const auto posted = std::find_if(folders.begin(), folders.end(), [&](const QJsonValue& f) {
+            return f[QStringLiteral("id")] == folderID;
+        });
+        QVERIFY(posted != folders.end());
+        const QJsonArray shares = (*posted)[QStringLiteral("devices")].toArray();
+        QCOMPARE(shares.size(), 1);
+        QCOMPARE(shares[0][QStringLiteral("deviceID")].toString(), kDeviceA);
+    }
+
+    // Folders and devices whose IDs differ only in letter case: an edit takes the one with
+    // exactly the ID it names, and ignores letter case only when none has it.
+    void editsTakeTheRecordWithExactlyTheirID_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("folders");  // ID, label, shares
+        QTest::addColumn<QStringList>("devices");  // ID, name
+        QTest::addColumn<QStringList>("ignoredFolders");
+        const QStringList folders{"pics Pics [dev-q DEV-Q]", "PICS PICS [dev-q DEV-Q]"};
+        const QStringList devices{"dev-q lower", "DEV-Q upper"};
+        const QStringList ignored{"gone", "GONE"};
+        using C = Configuration;
+        const FolderChanges relabel{{{"label", "Edited"}}, {}, {}};
+        QTest::newRow("EditFolder")
+            << Edit([=](C* c) { c->EditFolder("PICS", relabel); })
+            << QStringList{folders[0], "PICS Edited [dev-q DEV-Q]"} << devices << ignored;
+        QTest::newRow("EditFolder, no folder with exactly the ID")
+            << Edit([=](C* c) { c->EditFolder("Pics", relabel); })
+            << QStringList{"pics Edited [dev-q DEV-Q]", folders[1]} << devices << ignored;
+        QTest::newRow("ReplaceFolder") << Edit([](C* c) {
+            QVariantMap dict = c->GetFolderByID("PICS")->GetDict();
+            dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
+            c->ReplaceFolder(dict);
+        }) << QStringList{folders[0], "PICS Edited [dev-q DEV-Q]"}
+                                       << devices << ignored;
+        QTest::newRow("DeleteFolder") << Edit([](C* c) { c->DeleteFolder("PICS"); })
+                                      << QStringList{folders[0]} << devices << ignored;
+        QTest::newRow("UpdateDeviceName")
+            << Edit([](C* c) { c->UpdateDeviceName("DEV-Q", "Renamed"); }) << folders
+            << QStringList{devices[0], "DEV-Q Renamed"} << ignored;
+        QTest::newRow("UpdateDeviceName, no device with exactly the ID")
+            << Edit([](C* c) { c->UpdateDeviceName("Dev-Q", "Renamed"); }) << folders
+            << QStringList{"dev-q Renamed", devices[1]} << ignored;
+        QTest::newRow("UpdateDeviceID")
+            << Edit([](C* c) { c->UpdateDeviceID("DEV-Q", "DEV-R"); })
+            << QStringList{"pics Pics [dev-q DEV-R]", "PICS PICS [dev-q DEV-R]"}
+            << QStringList{devices[0], "DEV-R upper"} << ignored;
+        QTest::newRow("DeleteDevice") << Edit([](C* c) { c->DeleteDevice("DEV-Q"); })
+                                      << QStringList{"pics Pics [dev-q]", "PICS PICS [dev-q]"}
+                                      << QStringList{devices[0]} << ignored;
+        QTest::newRow("RemoveDeviceFromFolders")
+            << Edit([](C* c) { c->RemoveDeviceFromFolders({"pics"}, "DEV-Q"); })
+            << QStringList{"pics Pics [dev-q]", folders[1]} << devices << ignored;
+        QTest::newRow("UnIgnoreFolder") << Edit([](C* c) { c->UnIgnoreFolder("GONE"); }) << folders
+                                        << devices << QStringList{"gone"};
+    }
+
+    void editsTakeTheRecordWithExactlyTheirID() {
+        QFETCH(Edit, edit);
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, devices);
+        QFETCH(QStringList, ignoredFolders);
+        const QStringList shares{"dev-q", "DEV-Q"};
+        QJsonObject doc =
+            document({StandIn::Daemon::FolderEntry("pics", "Pics", diskPath("One"), shares),
+                      StandIn::Daemon::FolderEntry("PICS", "PICS", diskPath("Two"), shares)},
+                     {device("dev-q", "lower"), device("DEV-Q", "upper")});
+        doc.insert(QStringLiteral("ignoredFolders"), QJsonArray{"gone", "GONE"});
+        mFixture.load(doc);
+
+        edit(config());
+
+        QStringList heldFolders;
+        for (const auto& folder : config()->folders) {
+            QStringList ids;
+            for (const FolderDevice& share : folder->devices) {
+                ids << share.deviceID;
+            }
+            heldFolders << folder->id + u' ' + folder->label + QStringLiteral(" [") +
+                               ids.join(u' ') + u']';
+        }
+        QStringList heldDevices;
+        for (const auto& device : config()->devices) {
+            heldDevices << device->deviceID + u' ' + device->name;
+        }
+        QCOMPARE(heldFolders, folders);
+        QCOMPARE(heldDevices, devices);
+        QCOMPARE(config()->ignoredFolders, ignoredFolders);
     }
 
     void deleteDeviceUnsharesEveryFolder() {
