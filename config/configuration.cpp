@@ -422,10 +422,11 @@ void Configuration::PostConfiguration() {
 
 void Configuration::HandleConfigSaved() {
     Trace(QStringLiteral("Corvel.Configuration.HandleConfigSaved"));
-    if (!mconfigLoaded) {
+    const Request request = inFlight();
+    if (!mconfigLoaded && request == Request::None) {
         return;
     }
-    mRequests->Announced(inFlight());
+    mRequests->Announced(request);
     sendWaiting();
 }
 

@@ -144,7 +144,8 @@ public:
     QString GetUrl();
     void ParsePostRequest(qint64 status, const QByteArray& content);
     // The daemon saved its configuration (its ConfigSaved event): read it again, after the
-    // request in flight. Nothing before the first reading, which holds the daemon's latest.
+    // request in flight. Before the first reading only when that reading is on its way: it
+    // may hold what the daemon had before it saved; one sent later holds the latest.
     virtual void HandleConfigSaved();
 
     // --- Quitting. ---

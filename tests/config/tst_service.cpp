@@ -597,6 +597,30 @@ private slots:
         modelIsTheDaemons();
     }
 
+    // The daemon saves its configuration while the client's first reading is on its way, and
+    // that reading holds what the daemon had before: the model is made from it, and the first
+    // edit is posted on a reading sent after the announcement.
+    void announcementDuringTheFirstReadingCounts() {
+        mDaemon.script("GET", kInSyncPath, {.status = 500, .body = "busy"}, -1);
+        mDaemon.script(
+            "GET", kConfigPath,
+            {.status = 200, .body = QJsonDocument(mDaemon.config()).toJson(), .delayMs = 200});
+        Configuration client;
+        client.RequestConfiguration();
+        QTRY_COMPARE(mDaemon.requestsTo(kConfigPath).size(), 1);
+        mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        client.HandleConfigSaved();
+        QTRY_VERIFY(client.configLoaded());
+        client.IgnoreDevice(kDeviceC);
+        QTRY_COMPARE(client.state(), States::Idle);
+
+        QCOMPARE(configRequestLines(), (QStringList{kGetConfig, kGetConfig, kPostConfig}));
+        QVERIFY(
+            folderIn(mFixture.configPosts().constFirst().json().object(), QStringLiteral("f2")));
+        QVERIFY(folderIn(mDaemon.config(), QStringLiteral("f2")));
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+    }
+
     // A change the daemon made and announced is kept by the edits that follow: one made while
     // the reading is on its way, and one whose post was lost and is sent again.
     void announcedChangeSurvivesTheNextPost_data() {
