@@ -519,8 +519,16 @@ void Configuration::SendBeforeQuit() {
 }
 
 bool Configuration::AwaitsAnswer() const {
-    const Request request = inFlight();
-    return request == Request::Post || (request == Request::Reading && mRequests->PostPending());
+    return mRequests->PostPending() || inFlight() == Request::Post;
+}
+
+void Configuration::QuitGraceEnded() {
+    if (App* app = corvelApp; app && app->logging) {
+        app->logging->LogWhileClosing(LogLevels::Warning,
+                                      QStringLiteral("corvel quits before corveld took the latest "
+                                                     "change of its configuration: corveld may not "
+                                                     "hold it"));
+    }
 }
 
 // --- Lookups ---

@@ -149,10 +149,12 @@ public:
     virtual void HandleConfigSaved();
 
     // --- Quitting. ---
-    // Sends at once an edit that has not been sent yet, whatever pause it waits for.
+    // Sends at once what an edit the daemon has not taken needs, whatever pause it waits for.
     void SendBeforeQuit() override;
-    // A post is on its way, or waits for the reading on its way.
+    // An edit the daemon has not taken: its post is on its way or waits to be sent.
     bool AwaitsAnswer() const override;
+    // Logs that the program ends before the daemon took an edit.
+    void QuitGraceEnded() override;
 
     // --- Lookups. By ID: the exact key, letter case included. ---
     virtual bool HasFolderWithID(const QString& folderID) const;

@@ -35,11 +35,6 @@ void ConfigurationRequests::dropEdits(qsizetype count) {
     count = std::min(count, mEdits.size());
     mEdits.remove(0, count);
     mEditsWanted = std::max<qsizetype>(mEditsWanted - count, 0);
-    mEditsTried = std::max<qsizetype>(mEditsTried - count, 0);
-}
-
-bool ConfigurationRequests::hasUnsentEdit() const {
-    return mPostPending && mEditsWanted > mEditsTried;
 }
 
 // --- What is asked for ---
@@ -55,10 +50,6 @@ void ConfigurationRequests::AskPost() {
     }
     mEditsWanted = mEdits.size();
     mPostPending = true;
-    // Nothing will send a failed post again once quitting has begun: this edit goes now.
-    if (App::isClosing()) {
-        mPostFailed = false;
-    }
 }
 
 void ConfigurationRequests::Announced(Request inFlight) {
@@ -75,12 +66,23 @@ void ConfigurationRequests::Announced(Request inFlight) {
 }
 
 ConfigurationRequests::Request ConfigurationRequests::Next(bool forEdit) const {
-    // Once quitting has begun, what failed goes again only for an edit that never went out.
-    const bool retryDue = !mPause->isActive() && (!App::isClosing() || hasUnsentEdit());
+    const bool closing = App::isClosing();
+    const bool retryDue = !mPause->isActive() || (closing && !mPauseWhileClosing);
     const bool postFree = mPostPending && (!mPostFailed || retryDue);
     // A new edit does not wait out the pause of the reading its post must follow.
     const bool readFree =
         mReadPending && (!mReadFailed || retryDue || (forEdit && mPostPending && mReadFirst));
+    if (closing) {
+        // Only the post and the reading it must follow: the windows that would show
+        // anything else are gone.
+        if (!mPostPending) {
+            return Request::None;
+        }
+        if (mReadPending && mReadFirst) {
+            return readFree ? Request::Reading : Request::None;
+        }
+        return postFree ? Request::Post : Request::None;
+    }
     if (mReadPending && (mReadFirst || !postFree)) {
         return readFree ? Request::Reading : Request::None;
     }
@@ -151,22 +153,10 @@ void ConfigurationRequests::markUnsaved() {
 
 void ConfigurationRequests::Failed(Request request) {
     mReadOutdated = false;
-    const bool post = request == Request::Post;
-    // The edits of a post that got no answer may not have reached the daemon: they stay.
-    const qsizetype carried = post ? std::exchange(mEditsInPost, 0) : 0;
-    // Once quitting has begun nothing is tried again: what went out, and an edit that waited
-    // behind this reading, had its attempt.
-    if (App::isClosing()) {
-        dropEdits(carried);
-        if (!post && mReadFirst && mPostPending) {
-            mPostPending = false;
-            mPostFailed = false;
-            dropEdits(mEditsWanted);
-        }
-        return;
-    }
-    if (post) {
-        mEditsTried = carried;
+    if (request == Request::Post) {
+        // The edits of a post that got no answer may not have reached the daemon: they stay,
+        // to be posted again.
+        mEditsInPost = 0;
         markUnsaved();
         mPostPending = true;
         mPostFailed = true;
@@ -179,6 +169,13 @@ void ConfigurationRequests::Failed(Request request) {
         mReadFailed = true;
     }
     ++mFailedAttempts;
+    // While quitting, the quit's grace bounds the attempts: giving up before it ends would
+    // drop an edit that a daemon back in time could still take.
+    mPauseWhileClosing = App::isClosing();
+    if (mPauseWhileClosing) {
+        mPause->start(kClosingPauseMs);
+        return;
+    }
     if (mChangeUnsaved && ++mSaveFailures == kSaveAttempts) {
         giveUp();
     }

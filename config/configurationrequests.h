@@ -32,9 +32,10 @@ class Configuration;
 // are dropped, and what the daemon holds is read, at the longest pause, until it answers,
 // so that the windows show it.
 //
-// Once quitting has begun nothing that failed is sent again, but an edit that has not been
-// sent yet still goes, once: a new one at once, one that waits when its pause ends or when
-// quitting ends the pause, after the reading it must follow.
+// Once quitting has begun only what brings an edit to the daemon is sent: the reading
+// the post must follow, then the post, at once whatever pause they waited out. What of it
+// fails without an answer is sent again after a short pause, kClosingPauseMs, for as long
+// as the quit waits; nothing is given up then, the quit's grace ends it.
 class ConfigurationRequests : public QObject {
     Q_OBJECT
 
@@ -81,8 +82,12 @@ public:
     void Failed(Request request);
 
     // --- Quitting. ---
+    // What failed while quitting is sent again after this pause.
+    static constexpr int kClosingPauseMs = 250;
     // What waits goes now, whatever pause it waits out.
     void EndPause();
+    // An edit waits to be posted: asked for, or back from a post that got no answer. (The
+    // post on its way carries the others.)
     bool PostPending() const { return mPostPending; }
 
     // Milliseconds until what failed is sent again; 0 when nothing is due.
@@ -96,8 +101,6 @@ signals:
     void PauseOver();
 
 private:
-    // Edits that callers asked to post and that no request has carried yet.
-    bool hasUnsentEdit() const;
     // The first edits, which the daemon took or refused, are not applied again.
     void dropEdits(qsizetype count);
     // The model shows a change the daemon does not hold.
@@ -105,13 +108,11 @@ private:
     void giveUp();
 
     // The edits made since the daemon last took a post, in order; the first mEditsWanted of
-    // them are to be posted (the rest no caller asked to post yet), the first mEditsInPost
-    // are carried by the post on its way, and the first mEditsTried went out with a post
-    // that got no answer.
+    // them are to be posted (the rest no caller asked to post yet) and the first
+    // mEditsInPost are carried by the post on its way.
     QList<Edit> mEdits;
     qsizetype mEditsWanted = 0;
     qsizetype mEditsInPost = 0;
-    qsizetype mEditsTried = 0;
     bool mPostPending = false;
     bool mReadPending = false;
     // The waiting post or reading sends one again that failed without an answer.
@@ -131,6 +132,9 @@ private:
     // Requests in a row that failed, which sets the pause before the next.
     qint64 mFailedAttempts = 0;
     QTimer* mPause;
+    // The pause began once quitting had: it spaces what failed then. One from before holds
+    // nothing back any more.
+    bool mPauseWhileClosing = false;
     int mFirstPauseMs;
     int mLongestPauseMs;
 };

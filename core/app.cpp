@@ -89,7 +89,14 @@ QString crashText(const ThrownObject& thrown) {
 
 App::App(int& argc, char** argv) : QApplication(argc, argv), mQuitGrace(new QTimer(this)) {
     mQuitGrace->setSingleShot(true);
-    connect(mQuitGrace, &QTimer::timeout, this, &App::endQuitWait);
+    connect(mQuitGrace, &QTimer::timeout, this, [this] {
+        for (QuitWork* work : std::as_const(mQuitWork)) {
+            if (work->AwaitsAnswer()) {
+                work->QuitGraceEnded();
+            }
+        }
+        endQuitWait();
+    });
     setApplicationName(QStringLiteral("corvel"));
     setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion));

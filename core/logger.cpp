@@ -48,6 +48,14 @@ void LogEntry::LogToSystem() const {
     Platform::SystemLog::Write(level, QStringLiteral("CORVELAPP ") + mMessage);
 }
 
+void Logger::LogWhileClosing(LogLevels level, const QString& message) {
+    LogEntry entry;
+    entry.mSeverity = level;
+    entry.mMessage = Redact(message);
+    entry.LogToSystem();
+    WriteDebugLine(entry.GetTextRepresentation());
+}
+
 Logger* Logger::GetInstance() {
     static Logger instance;
     return &instance;

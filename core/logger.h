@@ -53,6 +53,10 @@ public:
     static constexpr qsizetype kHistoryLimit = 10000;
 
     void Log(const QDateTime& date, LogLevels level, const QString& message);
+    // Once closing has begun Log keeps nothing and tells nobody: the windows that would show
+    // an entry are going away. What must still be said then goes here, to the system log
+    // and the debug output alone.
+    void LogWhileClosing(LogLevels level, const QString& message);
 
     const QList<LogEntry>& History() const { return mLogs; }
 

@@ -8,5 +8,9 @@ class QuitWork {
 public:
     virtual ~QuitWork() = default;
     virtual void SendBeforeQuit() = 0;
+    // Something the user changed has not reached its end yet: it waits to be sent, or its
+    // request is on its way.
     virtual bool AwaitsAnswer() const = 0;
+    // The grace ended while this still awaited an answer; the program ends now.
+    virtual void QuitGraceEnded() = 0;
 };

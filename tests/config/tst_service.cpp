@@ -471,16 +471,89 @@ private slots:
         modelIsTheDaemons();
     }
 
-    // Once quitting has begun a failed post is not sent again, at once or later.
-    void nothingIsTriedAgainWhileQuitting() {
-        mDaemon.close();
-        corvelApp->IsClosing = true;
+    // An edit whose post got no answer is brought to a daemon that is back within the quit's
+    // grace: the quit sends it at once, whatever pause it waited out, and again after short
+    // pauses while the daemon is away, never in a tight loop.
+    void quitBringsTheEditOfAFailedPost_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("connection dropped") << Fault::Dropped;
+        QTest::newRow("daemon restarting") << Fault::DaemonDown;
+    }
+
+    void quitBringsTheEditOfAFailedPost() {
+        QFETCH(Fault, fault);
+        config()->SetInSyncRetryDelays(60000, 60000);
+        corvelApp->SetQuitGrace(2500);
         QSignalSpy failures(config(), &DaemonSocket::failureHandled);
+        startFault(fault, "POST");
         config()->IgnoreDevice(kDeviceC);
         QVERIFY(failures.wait());
-        QCOMPARE(config()->state(), States::Idle);
-        QCOMPARE(config()->requestRetryDelay(), 0);
-        QVERIFY(mFixture.start());
+        QVERIFY(config()->requestRetryDelay() > 0);
+
+        QTimer::singleShot(0, this, [] { corvelApp->QuitUnasked(0); });
+        // Back 600 ms into the quit.
+        QTimer::singleShot(600, this, [this] {
+            mDaemon.clearScripts();
+            std::ignore = mFixture.start();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(TestSupport::ExecUntilQuit(10000), 0);
+
+        // Ended by the daemon's answer, not by the grace.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        const qsizetype attemptsWhileAway = failures.size() - 1;
+        QVERIFY2(attemptsWhileAway >= 1 && attemptsWhileAway <= 6,
+                 qPrintable(QString::number(attemptsWhileAway)));
+        QCOMPARE(mFixture.configPosts().constLast().json().object().value("ignoredDevices"),
+                 QJsonArray{kDeviceC});
+        corvelApp->SetQuitGrace(App::kQuitGraceMs);
+        config()->SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
+    }
+
+    // Closing begins while the announced reading that an edit waits behind is on its way, or
+    // before the edit is made, and that reading is lost: the edit is posted only after a
+    // reading that was answered, so the daemon keeps its announced change too.
+    void closingBringsTheEditBehindALostReading_data() {
+        QTest::addColumn<bool>("editWhileClosing");
+        QTest::newRow("closing begins after the edit") << false;
+        QTest::newRow("the edit is made while closing") << true;
+    }
+
+    void closingBringsTheEditBehindALostReading() {
+        QFETCH(bool, editWhileClosing);
+        corvelApp->SetQuitGrace(2500);
+        QSignalSpy failures(config(), &DaemonSocket::failureHandled);
+        StandIn::Script drop = StandIn::Script::Delayed(100);
+        drop.closeConnection = true;
+        mDaemon.script("GET", kConfigPath, drop, -1);
+        mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+        config()->HandleConfigSaved();
+        QCOMPARE(config()->state(), States::Busy);
+        if (!editWhileClosing) {
+            config()->IgnoreDevice(kDeviceC);
+        }
+        corvelApp->IsClosing = true;
+        if (editWhileClosing) {
+            QVERIFY(failures.wait());
+            config()->IgnoreDevice(kDeviceC);
+        }
+        // The edit's own attempts are lost as well, until the daemon answers again.
+        QTimer::singleShot(400, this, [this] { mDaemon.clearScripts(); });
+        QTimer::singleShot(0, this, [] { corvelApp->QuitUnasked(0); });
+        QCOMPARE(TestSupport::ExecUntilQuit(10000), 0);
+
+        QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+        QVERIFY(folderIn(mDaemon.config(), QStringLiteral("f2")));
+        // Made from a reading that holds the announced folder.
+        QVERIFY(folderIn(mFixture.configPosts().constLast().json().object(), QStringLiteral("f2")));
+        const QStringList lines = configRequestLines();
+        QCOMPARE(lines.count(kPostConfig), 1);
+        QCOMPARE(lines.constLast(), kPostConfig);
+        QVERIFY(lines.size() >= 3);  // a lost reading, one answered, the post
+        QVERIFY(failures.size() >= (editWhileClosing ? 2 : 1));
+        corvelApp->SetQuitGrace(App::kQuitGraceMs);
     }
 
     // The pause after a failed request only spaces the sending again of what failed: a new
@@ -779,12 +852,15 @@ private slots:
     }
 
     // Quitting sends what waits at once, then waits for the post on its way, up to the
-    // grace: a daemon that does not answer does not hold the program up longer.
+    // grace: a daemon that does not answer does not hold the program up longer, and the log
+    // tells that the edit may be lost. With no edit untaken it ends at once, whatever else
+    // is on its way.
     void quitWaitsForThePostOnItsWay_data() {
         QTest::addColumn<QString>("onItsWay");
         QTest::addColumn<int>("least");  // milliseconds the quit takes
         QTest::addColumn<int>("most");
         QTest::newRow("nothing") << "" << 0 << 300;
+        QTest::newRow("a reading, no edit") << "reading" << 0 << 300;
         QTest::newRow("a post answered late") << "late" << 250 << 1200;
         QTest::newRow("an edit in a long pause") << "paused" << 0 << 1200;
         QTest::newRow("a post never answered") << "never" << 1300 << 2500;
@@ -795,7 +871,11 @@ private slots:
         QFETCH(int, least);
         QFETCH(int, most);
         corvelApp->SetQuitGrace(1400);
-        if (onItsWay == u"late") {
+        const qsizetype logStart = corvelApp->logging->History().size();
+        if (onItsWay == u"reading") {
+            mDaemon.script("GET", kConfigPath, StandIn::Script::Delayed(60000));
+            config()->RequestConfiguration();
+        } else if (onItsWay == u"late") {
             mDaemon.script("POST", kConfigPath, StandIn::Script::Delayed(300));
         } else if (onItsWay == u"never") {
             mDaemon.script("POST", kConfigPath, StandIn::Script::Delayed(60000));
@@ -807,7 +887,7 @@ private slots:
             QVERIFY(failures.wait());
             mDaemon.clearScripts();
         }
-        if (!onItsWay.isEmpty()) {
+        if (!onItsWay.isEmpty() && onItsWay != u"reading") {
             config()->IgnoreDevice(kDeviceC);
         }
 
@@ -819,11 +899,21 @@ private slots:
 
         QVERIFY2(took >= least && took <= most, qPrintable(QString::number(took)));
         const bool answered = onItsWay == u"late" || onItsWay == u"paused";
-        QCOMPARE(config()->state(), answered || onItsWay.isEmpty() ? States::Idle : States::Busy);
+        const bool stillOnItsWay = onItsWay == u"never" || onItsWay == u"reading";
+        QCOMPARE(config()->state(), stillOnItsWay ? States::Busy : States::Idle);
         QCOMPARE(ignoredIn(mDaemon.config()).contains(kDeviceC), answered);
+        // The history is closed by then; the system log and the debug output still take it.
+        QCOMPARE(corvelApp->logging->History().size(), logStart);
+        const QStringList warnings = mDebugLines.filter(QStringLiteral("[WARNING]"));
+        if (onItsWay == u"never") {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY(warnings.constFirst().endsWith(QStringLiteral("corveld may not hold it")));
+        } else {
+            QCOMPARE(warnings.size(), 0);
+        }
         corvelApp->SetQuitGrace(App::kQuitGraceMs);
         config()->SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
-        if (onItsWay == u"never") {
+        if (stillOnItsWay) {
             mDaemon.close();
             QVERIFY(mFixture.start());
         }
