@@ -229,13 +229,18 @@ QByteArray MakingPrefix(const QByteArray& name) {
 }
 
 // Renames `from` to `to` in `parent` unless `to` is there; a plain rename would replace an
-// empty folder. Where the file system cannot refuse to replace, the rename is plain: `to`
-// then holds a random part that no other folder has a reason to share.
+// empty folder. Where the rename that refuses cannot be had, the rename is plain: the file
+// system cannot refuse to replace (EINVAL), the kernel is too old for the call (ENOSYS), or a
+// sandbox's system-call filter turns it away (ENOSYS or EPERM). `to` then holds a random part
+// that no other folder has a reason to share. Any other failure is the rename's own.
 bool RenameToNew(int parent, const QByteArray& from, const QByteArray& to) {
     if (::renameat2(parent, from.constData(), parent, to.constData(), RENAME_NOREPLACE) == 0) {
         return true;
     }
-    return errno == EINVAL && ::renameat(parent, from.constData(), parent, to.constData()) == 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EPERM) {
+        return false;
+    }
+    return ::renameat(parent, from.constData(), parent, to.constData()) == 0;
 }
 
 // Takes the folder for this unpacking alone: a live unpacking holds the lock on its folder

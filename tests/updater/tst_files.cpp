@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -485,6 +487,42 @@ private slots:
         QCOMPARE(held.exitStatus(), QProcess::NormalExit);
         QCOMPARE(held.exitCode(), 0);
         QCOMPARE(Names(folder), (QStringList{"out", "u.zip"}));
+    }
+
+    // Where the rename that refuses to replace is missing (an older kernel, a sandbox's
+    // system-call filter) or the file system cannot refuse, the unpacking's folder takes its
+    // name through a plain rename; any other failure of that rename refuses the unpacking.
+    void renamingTheUnpackingFolder_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("unpacks");
+        QTest::newRow("no such call") << ENOSYS << true;
+        QTest::newRow("call filtered") << EPERM << true;
+        QTest::newRow("file system cannot refuse") << EINVAL << true;
+        QTest::newRow("input/output error") << EIO << false;
+    }
+    void renamingTheUnpackingFolder() {
+        QFETCH(int, error);
+        QFETCH(bool, unpacks);
+        const QString folder = path(QStringLiteral("renamed %1").arg(error));
+        const QString out = folder + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(TestSupport::WriteFile(out + QStringLiteral("/other"), "stays"));
+        const QString zip = folder + QStringLiteral("/u.zip");
+        QVERIFY(UpdateServer::WriteZip(zip, GoodArchive()));
+
+        QProcess child;
+        child.start(QStringLiteral(UNPACK_CHILD_PROGRAM),
+                    {zip, out, QStringLiteral("renameat2=%1").arg(error)});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), unpacks ? 0 : 1);
+        QCOMPARE(Names(folder), (QStringList{"out", "u.zip"}));
+        QCOMPARE(Listing(out),
+                 unpacks ? (QStringList{"corvel/", "corvel/corvel", "corvel/lib/",
+                                        "corvel/lib/libx.so", "corvel/readme.txt", "other"})
+                         : QStringList{QStringLiteral("other")});
+        QCOMPARE(TestSupport::ReadFile(out + QStringLiteral("/other")), QByteArray("stays"));
     }
 
     // What stands in the destination where the archive puts something: a link is replaced,
