@@ -71,14 +71,10 @@ QString homeFolderAsStored() {
     return QStringLiteral("~");
 }
 
-// A gui address as host and port, split at the last ':' (a bracketed IPv6 host keeps its
-// colons); without a ':' it is all host.
-std::pair<QString, QString> hostAndPort(const QString& address) {
-    const qsizetype colon = address.lastIndexOf(u':');
-    if (colon < 0) {
-        return {address, QString()};
-    }
-    return {address.left(colon), address.mid(colon + 1)};
+// The host as it stands before a ":port": a bare IPv6 host in brackets, or its last group
+// would read as the port.
+QString hostBeforePort(const QString& host) {
+    return host.contains(u':') && !host.startsWith(u'[') ? u'[' + host + u']' : host;
 }
 
 }  // namespace
@@ -235,16 +231,35 @@ void PreferencesWindow::SavePreferencesButton_CancelAction() {
 
 // --- Load. ---
 
+PreferencesWindow::ListenParts PreferencesWindow::SplitListenAddress(const QString& address) {
+    // The colons of an IPv6 host are its own: only a ":" after its "]" starts a port.
+    if (address.startsWith(u'[')) {
+        const qsizetype close = address.indexOf(u']');
+        if (close >= 0 && address.sliced(close + 1).startsWith(u':')) {
+            return {address.left(close + 1), address.mid(close + 2)};
+        }
+        return {address, std::nullopt};
+    }
+    if (address.count(u':') != 1) {
+        return {address, std::nullopt};
+    }
+    const qsizetype colon = address.indexOf(u':');
+    return {address.left(colon), address.mid(colon + 1)};
+}
+
+QString PreferencesWindow::JoinListenAddress(const ListenParts& parts) {
+    return parts.port ? hostBeforePort(parts.host) + u':' + *parts.port : parts.host;
+}
+
 PreferencesWindow::AddressParts PreferencesWindow::ListenAddressSplit(const QString& address) {
-    const qsizetype colon = address.lastIndexOf(u':');
-    if (colon < 0) {
+    const auto [host, port] = SplitListenAddress(address);
+    const bool bracketed = host.startsWith(u'[');
+    if (!port && !bracketed) {
         return {};
     }
-    const QString port = address.mid(colon + 1);
-    const QString host = address.left(colon);
-    const bool hostValid =
-        host.startsWith(u'[') ? Corvel::VerifyIPv6(host) : Corvel::VerifyIPv4(host);
-    return {hostValid ? host : QString(), Corvel::VerifyPort(port) ? port : QString()};
+    const bool hostValid = bracketed ? Corvel::VerifyIPv6(host) : Corvel::VerifyIPv4(host);
+    const QString shownPort = port.value_or(QString());
+    return {hostValid ? host : QString(), Corvel::VerifyPort(shownPort) ? shownPort : QString()};
 }
 
 PreferencesWindow::RateShown PreferencesWindow::RateDisplay(qint64 kbps) {
@@ -420,15 +435,28 @@ bool PreferencesWindow::CheckFieldChanges() const {
     return changes().any();
 }
 
-PreferencesWindow::ListenTarget PreferencesWindow::listenTarget() const {
-    const auto& gui = Corvel::Configuration::GetInstance()->gui;
-    const auto [storedHost, storedPort] = hostAndPort(gui ? gui->address : QString());
+PreferencesWindow::ListenEdit PreferencesWindow::listenEdit() const {
     const QString hostField = AdvancedContainer->ListenAddressField->text();
     const QString portField = AdvancedContainer->ListenPortField->text();
-    const bool hostTyped = hostField != mLoaded.listenAddress;
-    const bool portTyped = portField != mLoaded.listenPort;
-    return {hostTyped ? hostField : storedHost, hostTyped, portTyped ? portField : storedPort,
-            portTyped};
+    ListenEdit edit;
+    if (hostField != mLoaded.listenAddress) {
+        edit.host = hostField;
+    }
+    if (portField != mLoaded.listenPort) {
+        edit.port = portField;
+    }
+    return edit;
+}
+
+PreferencesWindow::ListenParts PreferencesWindow::ListenEdit::Over(const QString& held) const {
+    ListenParts parts = SplitListenAddress(held);
+    if (host) {
+        parts.host = *host;
+    }
+    if (port) {
+        parts.port = port;
+    }
+    return parts;
 }
 
 QString PreferencesWindow::defaultFolderPathToWrite() const {
@@ -463,20 +491,35 @@ bool PreferencesWindow::checkChangedFields(const Changes& changed) {
         }
     }
     // Without a gui record there is nothing to write the address into.
-    if (changed.listenAddress && Corvel::Configuration::GetInstance()->gui) {
-        const ListenTarget target = listenTarget();
-        // An address the user left alone is kept as the daemon has it (a host name
-        // included), but never empty: ":port" listens on every interface.
-        const bool hostOk = target.hostTyped ? AdvancedContainerControl::IsListenHost(target.host)
-                                             : !target.host.isEmpty();
-        if (!hostOk) {
+    const auto& gui = Corvel::Configuration::GetInstance()->gui;
+    if (changed.listenAddress && gui) {
+        const ListenEdit edit = listenEdit();
+        const ListenParts target = edit.Over(gui->address);
+        const auto refuseHost = [&] {
             refuse(AdvancedPage, AdvancedContainer->ListenAddressField,
                    AdvancedContainerControl::HostWarning(target.host));
+        };
+        // A host the user left alone is kept as the daemon has it (a host name included),
+        // but never empty: ":port" listens on every interface.
+        const bool hostOk = edit.host ? AdvancedContainerControl::IsListenHost(target.host)
+                                      : !target.host.isEmpty();
+        if (!hostOk) {
+            refuseHost();
             return false;
         }
-        if (!Corvel::VerifyPort(target.port)) {
+        // A host held without a port is written alone, as the daemon has it; a port that
+        // is there, typed or kept, must be one.
+        if (target.port && !Corvel::VerifyPort(*target.port)) {
             refuse(AdvancedPage, AdvancedContainer->ListenPortField,
                    AdvancedContainerControl::kListenPortRequiresValidRangeLS());
+            return false;
+        }
+        // A kept host the daemon holds malformed ("[::1" without its "]") runs into a typed
+        // port: the daemon would read another host and port than the window meant.
+        const ListenParts meant{target.port ? hostBeforePort(target.host) : target.host,
+                                target.port};
+        if (SplitListenAddress(JoinListenAddress(target)) != meant) {
+            refuseHost();
             return false;
         }
     }
@@ -507,14 +550,8 @@ void PreferencesWindow::commit(const Changes& changed) {
     if (changed.listenAddress) {
         // The part the user left alone is taken from the address as the record holds it when
         // the change is applied: a reading may bring a new one of the daemon's.
-        const ListenTarget target = listenTarget();
-        const std::optional<QString> host =
-            target.hostTyped ? std::optional(target.host) : std::nullopt;
-        const std::optional<QString> port =
-            target.portTyped ? std::optional(target.port) : std::nullopt;
-        gui.Add([host, port](Corvel::Gui& g) {
-            const auto [heldHost, heldPort] = hostAndPort(g.address);
-            g.address = host.value_or(heldHost) + u':' + port.value_or(heldPort);
+        gui.Add([edit = listenEdit()](Corvel::Gui& g) {
+            g.address = JoinListenAddress(edit.Over(g.address));
         });
     }
     if (changed.useTLS) {

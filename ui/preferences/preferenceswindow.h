@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "ui/common/picturetoolbar.h"
 
@@ -86,9 +87,24 @@ public:
     // observers. The caller has checked the changed fields.
     void CommitChanges();
 
+    // A gui address as host and port. A host in brackets keeps them and ends at the first
+    // "]": "[::1]:8384", and "[::1]" without a port; a text that begins with "[" and has no
+    // "]:" there is all host. Unbracketed, one ":" parts host and port, more make a bare
+    // IPv6 host, none a host. "127.0.0.1:" has an empty port, which is not none.
+    struct ListenParts {
+        QString host;
+        std::optional<QString> port;
+        bool operator==(const ListenParts&) const = default;
+    };
+    static ListenParts SplitListenAddress(const QString& address);
+    // "host:port", with a bare IPv6 host put in brackets; a host without a port alone, so a
+    // host changed alone keeps the daemon's form. Joined from its split, an address comes
+    // back as it was.
+    static QString JoinListenAddress(const ListenParts& parts);
+
     // A gui address split for the two fields: the host when it is an IPv4 address or a
     // bracketed IPv6 address (brackets kept), the port when it is 1 to 65535; each part
-    // empty otherwise, both empty without a ":".
+    // empty otherwise, both empty for an unbracketed address without a port.
     struct AddressParts {
         QString ip;
         QString port;
@@ -171,19 +187,20 @@ private:
         bool ignoredItems = false;
         bool any() const;
     };
-    // The address a changed address or port writes: each part from its field when the user
-    // changed it, else from the address the configuration holds now (a stored host name
-    // survives a new port).
-    struct ListenTarget {
-        QString host;
-        bool hostTyped;
-        QString port;
-        bool portTyped;
+    // The parts of the listen address the user typed: each field that differs from what the
+    // load showed.
+    struct ListenEdit {
+        std::optional<QString> host;
+        std::optional<QString> port;
+        // The address they write over `held`, the address the gui record holds: the parts
+        // the user left alone stay as `held` has them (a stored host name survives a new
+        // port, a host held without a port stays without one).
+        ListenParts Over(const QString& held) const;
     };
 
     Shown shownNow() const;
     Changes changes() const;
-    ListenTarget listenTarget() const;
+    ListenEdit listenEdit() const;
     // The default folder path as the commit writes it: the home folder as "~".
     QString defaultFolderPathToWrite() const;
     // False after refusing the first changed field that fails its check.

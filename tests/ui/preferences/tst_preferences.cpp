@@ -223,6 +223,12 @@ private slots:
         QTest::newRow("empty") << ""
                                << ""
                                << "";
+        QTest::newRow("IPv6 without port") << "[::1]"
+                                           << "[::1]"
+                                           << "";
+        QTest::newRow("bare IPv6") << "fe80::1"
+                                   << ""
+                                   << "";
     }
 
     void addressSplit() {
@@ -233,6 +239,46 @@ private slots:
             PreferencesWindow::ListenAddressSplit(address);
         QCOMPARE(parts.ip, ip);
         QCOMPARE(parts.port, port);
+    }
+
+    // The gui address as host and port, which join back into the daemon's own text.
+    void listenAddressParts_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("hasPort");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("IPv4 and port") << "127.0.0.1:8384"
+                                       << "127.0.0.1" << true << "8384";
+        QTest::newRow("IPv6 and port") << "[::1]:8384"
+                                       << "[::1]" << true << "8384";
+        QTest::newRow("IPv6 without port") << "[::1]"
+                                           << "[::1]" << false << "";
+        QTest::newRow("IPv6, empty port") << "[::1]:"
+                                          << "[::1]" << true << "";
+        QTest::newRow("bare IPv6") << "fe80::1"
+                                   << "fe80::1" << false << "";
+        QTest::newRow("IPv4 without port") << "127.0.0.1"
+                                           << "127.0.0.1" << false << "";
+        QTest::newRow("port without host") << ":8384"
+                                           << "" << true << "8384";
+        QTest::newRow("unclosed bracket is all host") << "[::1:8384"
+                                                      << "[::1:8384" << false << "";
+        QTest::newRow("text after the bracket is all host") << "[::1]x:8384"
+                                                            << "[::1]x:8384" << false << "";
+        QTest::newRow("empty") << ""
+                               << "" << false << "";
+    }
+
+    void listenAddressParts() {
+        QFETCH(QString, address);
+        QFETCH(QString, host);
+        QFETCH(bool, hasPort);
+        QFETCH(QString, port);
+        const PreferencesWindow::ListenParts parts = PreferencesWindow::SplitListenAddress(address);
+        QCOMPARE(parts.host, host);
+        QCOMPARE(parts.port.has_value(), hasPort);
+        QCOMPARE(parts.port.value_or(QString()), port);
+        QCOMPARE(PreferencesWindow::JoinListenAddress(parts), address);
     }
 
     void bandwidthGetter_data() {
@@ -494,6 +540,15 @@ private slots:
         QVERIFY(!window.CheckFieldChanges());
     }
 
+    void showsAnIPv6HostHeldWithoutPort() {
+        QVERIFY(mDaemon.read(storedDocument(mDaemon.folderRoot.path(),
+                                            setKey("gui", "address", QStringLiteral("[::1]")))));
+        PreferencesWindow window;
+        QCOMPARE(window.AdvancedContainer->ListenAddressField->text(), QStringLiteral("[::1]"));
+        QCOMPARE(window.AdvancedContainer->ListenPortField->text(), QString());
+        QVERIFY(!window.CheckFieldChanges());
+    }
+
     void okUntouchedOrCancelPostsNothing() {
         QVERIFY(mDaemon.read(storedDocument(mDaemon.folderRoot.path(), nothing())));
         config()->RegisterObserver(&mRecorder);
@@ -588,6 +643,17 @@ private slots:
             << setKey("gui", "address", QStringLiteral("localhost:8384"))
             << typeAddress({}, QStringLiteral("9000"))
             << setKey("gui", "address", QStringLiteral("localhost:9000"));
+        const auto heldIPv6 = setKey("gui", "address", QStringLiteral("[::1]"));
+        QTest::newRow("port joins an IPv6 host held without one")
+            << heldIPv6 << typeAddress({}, QStringLiteral("9999"))
+            << setKey("gui", "address", QStringLiteral("[::1]:9999"));
+        QTest::newRow("host over an IPv6 host held without port is written alone")
+            << heldIPv6 << typeAddress(QStringLiteral("127.0.0.2"), {})
+            << setKey("gui", "address", QStringLiteral("127.0.0.2"));
+        QTest::newRow("port puts a bare IPv6 host in brackets")
+            << setKey("gui", "address", QStringLiteral("fe80::1"))
+            << typeAddress({}, QStringLiteral("9999"))
+            << setKey("gui", "address", QStringLiteral("[fe80::1]:9999"));
         QTest::newRow("TLS") << asServed << Edit([](PreferencesWindow& w) {
             w.AdvancedContainer->UseTLSCheckBox->setChecked(true);
         }) << setKey("gui", "useTLS", true);
@@ -696,6 +762,13 @@ private slots:
         QTest::newRow("IPv6 host typed, the daemon moved its port")
             << address("127.0.0.1:8500") << typeAddress(QStringLiteral("[::1]"), {})
             << address("[::1]:8500");
+        QTest::newRow("port typed, the daemon moved to an IPv6 host without port")
+            << address("[::1]") << typeAddress({}, port) << address("[::1]:9999");
+        QTest::newRow("host typed, the daemon moved to an IPv6 host without port")
+            << address("[fe80::1]") << typeAddress(QStringLiteral("127.0.0.2"), {})
+            << address("127.0.0.2");
+        QTest::newRow("port typed, the daemon moved to a bare IPv6 host")
+            << address("fe80::1") << typeAddress({}, port) << address("[fe80::1]:9999");
         QTest::newRow("port typed, the daemon moved its port too")
             << address("127.0.0.1:8500") << typeAddress({}, port) << address("127.0.0.1:9999");
         QTest::newRow("free-space unit picked, the daemon changed the value")
@@ -769,6 +842,11 @@ private slots:
         QTest::newRow("new port, stored without host")
             << setKey("gui", "address", QStringLiteral(":8384"))
             << typeAddress({}, QStringLiteral("9000")) << "ListenAddressField" << ipv4
+            << "AdvancedButton";
+        // "[::1" and ":9999" would read back as one host.
+        QTest::newRow("new port, stored host lost its bracket")
+            << setKey("gui", "address", QStringLiteral("[::1"))
+            << typeAddress({}, QStringLiteral("9999")) << "ListenAddressField" << ipv6
             << "AdvancedButton";
     }
 
