@@ -135,6 +135,26 @@ private slots:
         QVERIFY(mSystemLog.isEmpty());
     }
 
+    // While closing, what must still be said reaches the system log and the debug output,
+    // never the history or the windows that observe it.
+    void loggedWhileClosing() {
+        LogRecorder recorder;
+        Logger::GetInstance()->RegisterObserver(&recorder);
+        const qsizetype before = Logger::GetInstance()->History().size();
+        QStringList debugLines;
+        Platform::DebugOutput::SetRecorder([&](const QString& line) { debugLines << line; });
+        corvelApp->IsClosing = true;
+        Logger::GetInstance()->LogWhileClosing(LogLevels::Warning, QStringLiteral("edit lost"));
+        Platform::DebugOutput::SetRecorder({});
+        QCOMPARE(mSystemLog.size(), 1);
+        QCOMPARE(mSystemLog.first().level, 1004);
+        QCOMPARE(mSystemLog.first().text, QStringLiteral("CORVELAPP edit lost"));
+        QCOMPARE(debugLines.size(), 1);
+        QVERIFY(debugLines.first().endsWith(QStringLiteral(" [WARNING]: edit lost")));
+        QCOMPARE(Logger::GetInstance()->History().size(), before);
+        QVERIFY(recorder.notifications.isEmpty());
+    }
+
     void historyKeepsTheNewestEntries() {
         for (int i = 0; i < Logger::kHistoryLimit + 5; ++i) {
             corvelApp->Log(QString::number(i), LogLevels::Debug);
