@@ -122,6 +122,7 @@ bool DaemonSocket::Send(const QString& method, const QString& url) {
     mUrl = url;
     mState = States::Busy;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    emit requestSent(method, url);
     return true;
 }
 

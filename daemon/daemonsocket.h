@@ -59,9 +59,9 @@ QString FailureReplyText(const QByteArray& content, const QString& invalidText);
 //   cannot keep the socket busy.
 // - The socket is idle again before either event handler runs, so a handler may send the
 //   next request at once.
-// - Once a handler has returned, replyHandled or failureHandled tells listeners that do
-//   not subclass (windows, tests waiting with QSignalSpy); a handler that throws ends
-//   there, without the signal.
+// - requestSent tells listeners that do not subclass of each request sent; once a handler
+//   has returned, replyHandled or failureHandled tells them how it ended (windows, tests
+//   waiting with QSignalSpy); a handler that throws ends there, without the signal.
 //
 // The key is registered as a secret whenever a header set carries it, so it never
 // reaches a log through us.
@@ -92,6 +92,8 @@ public:
     int TransferTimeout() const { return mTransferTimeoutMs; }
 
 signals:
+    // The request has been handed to the network, before Send returns.
+    void requestSent(const QString& method, const QString& url);
     // Event_PageReceived has handled the reply to the request sent to url.
     void replyHandled(const QString& url, qint64 status);
     // Event_Error has handled the failure of that request; errorNumber is its

@@ -290,6 +290,9 @@ bool Daemon::readConfigFile() {
 }
 
 void Daemon::configChanged() {
+    if (mStampGenerations) {
+        mConfig.insert(QStringLiteral("generation"), ++mGeneration);
+    }
     if (mConfigFile.isEmpty()) {
         return;
     }

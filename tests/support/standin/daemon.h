@@ -183,6 +183,13 @@ public:
     // for a change of its own or another client's. A posted configuration always sends it.
     void setAnnounceConfigChanges(bool announce) { mAnnounceConfigChanges = announce; }
 
+    // When set, every change of the configuration (a post taken, a change through this
+    // interface) writes the count of changes into the document as "generation", a section a
+    // client does not know and so posts back as it read it: a post tells which reading it
+    // was made from. The count only grows, whatever a post holds.
+    void setStampGenerations(bool stamp) { mStampGenerations = stamp; }
+    qint64 generation() const { return mGeneration; }
+
     bool configInSync() const { return mConfigInSync; }
     void setConfigInSync(bool inSync) { mConfigInSync = inSync; }
     // When set, a posted configuration is not in effect until the next restart.
@@ -326,6 +333,8 @@ private:
     bool mConfigInSync = true;
     bool mPostNeedsRestart = false;
     bool mAnnounceConfigChanges = false;
+    bool mStampGenerations = false;
+    qint64 mGeneration = 0;
 
     QHash<QString, FolderStatus> mFolderStatus;
     QHash<QString, NeededFiles> mNeededFiles;
