@@ -64,7 +64,9 @@ private slots:
         corvelApp->TidewellDeviceID = kPartnerID;
         corvelApp->TidewellFolderExists = false;
         Corvel::mMyID = kMyID;
-        mFixture.load(ServiceTestSupport::document({}, {ServiceTestSupport::device(kMyID)}));
+        // The partner is among the daemon's devices, as start-up puts it into config.xml.
+        mFixture.load(ServiceTestSupport::document(
+            {}, {ServiceTestSupport::device(kMyID), ServiceTestSupport::device(kPartnerID)}));
     }
 
     void looksAsTheSetUpShould() {

@@ -227,6 +227,10 @@ private slots:
     }
 
     void addForAnInvite() {
+        // A daemon hears folders offered only by the devices it has.
+        mDaemon.daemon.addDevice(
+            StandIn::Daemon::DeviceEntry(kNewDevice, QStringLiteral("Tablet")));
+        QVERIFY(mDaemon.read(mDaemon.daemon.config()));
         auto invite = std::make_shared<FolderInvite>();
         invite->id = QStringLiteral("offered-folder");
         invite->name = QStringLiteral("Holiday");

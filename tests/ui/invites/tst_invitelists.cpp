@@ -242,6 +242,9 @@ private slots:
 
     void acceptingANewFolderThroughItsWindow() {
         QFETCH(bool, save);
+        // A daemon hears folders offered only by the devices it has.
+        mDaemon.daemon.addDevice(StandIn::Daemon::DeviceEntry(kTablet, QStringLiteral("Tablet")));
+        QVERIFY(mDaemon.read(mDaemon.daemon.config()));
         corvelApp->FolderInvites << folderInvite(kRecipes, kTablet);
         InviteLists lists;
         const QString path = mDaemon.folderRoot.path() + QStringLiteral("/Recipes");
