@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QtTest>
+#include <algorithm>
 
 #include "config/configuration.h"
 #include "config/configurationsync.h"
@@ -92,6 +93,22 @@ inline QJsonObject folder(const QString& id, const QString& path,
 
 inline QJsonObject device(const QString& id, const QString& name = QStringLiteral("Device")) {
     return StandIn::Daemon::DeviceEntry(id, name);
+}
+
+// The device IDs on a document's ignore list.
+inline QStringList ignoredIn(const QJsonObject& doc) {
+    QStringList ids;
+    for (const QJsonValue& id : doc.value(QStringLiteral("ignoredDevices")).toArray()) {
+        ids << id.toString();
+    }
+    return ids;
+}
+
+inline bool folderIn(const QJsonObject& doc, const QString& folderID) {
+    const QJsonArray folders = doc.value(QStringLiteral("folders")).toArray();
+    return std::any_of(folders.begin(), folders.end(), [&](const QJsonValue& folder) {
+        return folder[QStringLiteral("id")].toString() == folderID;
+    });
 }
 
 // The stand-in as the client's daemon, and the configuration singleton as App::config.

@@ -315,22 +315,22 @@ private slots:
         QTest::addColumn<QStringList>("folders");  // ID, label, shares
         QTest::addColumn<QStringList>("devices");  // ID, name
         QTest::addColumn<QStringList>("ignoredFolders");
-        const QStringList folders{"pics Pics [dev-q DEV-Q]", "PICS PICS [dev-q DEV-Q]"};
+        const QStringList folders{"pics Pics [DEV-Q dev-q]", "PICS PICS [DEV-Q dev-q]"};
         const QStringList devices{"dev-q lower", "DEV-Q upper"};
         const QStringList ignored{"gone", "GONE"};
         using C = Configuration;
         const FolderChanges relabel{{{"label", "Edited"}}, {}, {}};
         QTest::newRow("EditFolder")
             << Edit([=](C* c) { c->EditFolder("PICS", relabel); })
-            << QStringList{folders[0], "PICS Edited [dev-q DEV-Q]"} << devices << ignored;
+            << QStringList{folders[0], "PICS Edited [DEV-Q dev-q]"} << devices << ignored;
         QTest::newRow("EditFolder, no folder with exactly the ID")
             << Edit([=](C* c) { c->EditFolder("Pics", relabel); })
-            << QStringList{"pics Edited [dev-q DEV-Q]", folders[1]} << devices << ignored;
+            << QStringList{"pics Edited [DEV-Q dev-q]", folders[1]} << devices << ignored;
         QTest::newRow("ReplaceFolder") << Edit([](C* c) {
             QVariantMap dict = c->GetFolderByID("PICS")->GetDict();
             dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
             c->ReplaceFolder(dict);
-        }) << QStringList{folders[0], "PICS Edited [dev-q DEV-Q]"}
+        }) << QStringList{folders[0], "PICS Edited [DEV-Q dev-q]"}
                                        << devices << ignored;
         QTest::newRow("DeleteFolder") << Edit([](C* c) { c->DeleteFolder("PICS"); })
                                       << QStringList{folders[0]} << devices << ignored;
@@ -342,7 +342,7 @@ private slots:
             << QStringList{"dev-q Renamed", devices[1]} << ignored;
         QTest::newRow("UpdateDeviceID")
             << Edit([](C* c) { c->UpdateDeviceID("DEV-Q", "DEV-R"); })
-            << QStringList{"pics Pics [dev-q DEV-R]", "PICS PICS [dev-q DEV-R]"}
+            << QStringList{"pics Pics [DEV-R dev-q]", "PICS PICS [DEV-R dev-q]"}
             << QStringList{devices[0], "DEV-R upper"} << ignored;
         QTest::newRow("DeleteDevice") << Edit([](C* c) { c->DeleteDevice("DEV-Q"); })
                                       << QStringList{"pics Pics [dev-q]", "PICS PICS [dev-q]"}
@@ -359,7 +359,7 @@ private slots:
         QFETCH(QStringList, folders);
         QFETCH(QStringList, devices);
         QFETCH(QStringList, ignoredFolders);
-        const QStringList shares{"dev-q", "DEV-Q"};
+        const QStringList shares{"DEV-Q", "dev-q"};
         QJsonObject doc =
             document({StandIn::Daemon::FolderEntry("pics", "Pics", diskPath("One"), shares),
                       StandIn::Daemon::FolderEntry("PICS", "PICS", diskPath("Two"), shares)},

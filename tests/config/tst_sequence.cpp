@@ -29,21 +29,6 @@ constexpr int kGraceSlackMs = 300;
 // waiting for nothing: a few turns of the event loop.
 constexpr int kIdleWaitMs = 100;
 
-QStringList ignoredIn(const QJsonObject& doc) {
-    QStringList ids;
-    for (const QJsonValue& id : doc.value(QStringLiteral("ignoredDevices")).toArray()) {
-        ids << id.toString();
-    }
-    return ids;
-}
-
-bool folderIn(const QJsonObject& doc, const QString& folderID) {
-    const QJsonArray folders = doc.value(QStringLiteral("folders")).toArray();
-    return std::any_of(folders.begin(), folders.end(), [&](const QJsonValue& folder) {
-        return folder[QStringLiteral("id")].toString() == folderID;
-    });
-}
-
 // Calls back for each entry the application log takes.
 class LogWatcher : public ObserverInterface {
 public:

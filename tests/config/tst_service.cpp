@@ -37,21 +37,6 @@ ConfigurationSync* syncCheck() {
 // How a request of the configuration fails without an answer.
 enum class Fault { Dropped, DaemonDown };
 
-QStringList ignoredIn(const QJsonObject& doc) {
-    QStringList ids;
-    for (const QJsonValue& id : doc.value(QStringLiteral("ignoredDevices")).toArray()) {
-        ids << id.toString();
-    }
-    return ids;
-}
-
-bool folderIn(const QJsonObject& doc, const QString& folderID) {
-    const QJsonArray folders = doc.value(QStringLiteral("folders")).toArray();
-    return std::any_of(folders.begin(), folders.end(), [&](const QJsonValue& folder) {
-        return folder[QStringLiteral("id")].toString() == folderID;
-    });
-}
-
 qsizetype errorsIn(const QList<QVariantMap>& notifications) {
     return std::count_if(notifications.cbegin(), notifications.cend(),
                          [](const QVariantMap& data) { return data.contains("error"); });
