@@ -101,7 +101,7 @@ void CorvelApplication::HandleFolderInvite(const Corvel::EventItem& event) {
         return;  // a pending invite for it goes at the list's next reload
     }
     if (const auto folder = configuration.GetFolderByID(folderID);
-        folder && folder->IsSharedWithDevice(deviceID)) {
+        folder && folder->IsSharedWithDevice(deviceID, configuration.devices)) {
         DeleteFolderInvite(folderID, deviceID);
         return;
     }

@@ -210,7 +210,7 @@ bool TidewellSetupWindow::AddFolderToConfigXML(const QString& folderID, const QS
                                                               {QStringLiteral("path"), path}});
     for (const QString& deviceID : {Corvel::mMyID, app->TidewellDeviceID}) {
         if (!deviceID.isEmpty()) {
-            entry->AddDevice(deviceID, QString());
+            entry->AddDevice(deviceID, QString(), app->config->devices);
         }
     }
     app->config->AddNewFolderSilent(entry);

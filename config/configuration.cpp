@@ -47,16 +47,10 @@ const QString& deviceIDOf(const std::shared_ptr<Device>& device) {
     return device->deviceID;
 }
 
-// The partner device a reading appends has no lookup entry: the list is walked.
-bool listsDevice(const QList<std::shared_ptr<Device>>& devices, const QString& deviceID) {
-    return std::any_of(devices.cbegin(), devices.cend(),
-                       [&](const auto& device) { return SameID(device->deviceID, deviceID); });
-}
-
 // A share is made only with a device the configuration lists.
-void dropUnlistedShares(Folder& folder, const QList<std::shared_ptr<Device>>& devices) {
+void dropUnlistedShares(Folder& folder, const DeviceList& devices) {
     folder.devices.removeIf(
-        [&](const FolderDevice& share) { return !listsDevice(devices, share.deviceID); });
+        [&](const FolderDevice& share) { return !DeviceNamedBy(devices, share.deviceID); });
 }
 
 // Drops the lookup entry of a record taken out of its list, unless the entry is already
@@ -701,11 +695,11 @@ void Configuration::EditFolder(const QString& folderID, const FolderChanges& cha
         ApplyDictChanges(dict, changes.values);
         std::shared_ptr<Folder> edited = Folder::MakeFolderFromDictionary(dict);
         for (const QString& deviceID : changes.unsharedFrom) {
-            edited->RemoveDevice(deviceID);
+            edited->RemoveDevice(deviceID, config.devices);
         }
         for (const QString& deviceID : changes.sharedWith) {
-            if (listsDevice(config.devices, deviceID)) {
-                edited->AddDevice(deviceID, QString());
+            if (DeviceNamedBy(config.devices, deviceID)) {
+                edited->AddDevice(deviceID, QString(), config.devices);
             }
         }
         return edited;
@@ -786,7 +780,7 @@ void Configuration::AddNewDeviceSilent(const QString& deviceID, const QString& n
 void Configuration::DeleteDevice(const QString& deviceID) {
     apply([deviceID](Configuration& config) {
         for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
-            folder->RemoveDevice(deviceID);
+            folder->RemoveDevice(deviceID, config.devices);
         }
         removeRecord(config.devices, config.devicesLookupDict, deviceIDOf, deviceID);
     });
@@ -796,12 +790,12 @@ void Configuration::DeleteDevice(const QString& deviceID) {
 Configuration::Edit Configuration::sharing(const QStringList& folderIDs, const QString& deviceID,
                                            const QString& introducedBy) {
     return [folderIDs, deviceID, introducedBy](Configuration& config) {
-        if (!listsDevice(config.devices, deviceID)) {
+        if (!DeviceNamedBy(config.devices, deviceID)) {
             return;
         }
         for (const QString& folderID : folderIDs) {
             if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
-                folder->AddDevice(deviceID, introducedBy);
+                folder->AddDevice(deviceID, introducedBy, config.devices);
             }
         }
     };
@@ -816,7 +810,7 @@ void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const 
     apply([folderIDs, deviceID](Configuration& config) {
         for (const QString& folderID : folderIDs) {
             if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
-                folder->RemoveDevice(deviceID);
+                folder->RemoveDevice(deviceID, config.devices);
             }
         }
     });
@@ -824,24 +818,19 @@ void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const 
 
 void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& newDeviceID) {
     apply([oldDeviceID, newDeviceID](Configuration& config) {
+        const std::shared_ptr<Device> device = DeviceNamedBy(config.devices, oldDeviceID);
         // Shares left on the old ID would name a device the daemon no longer has.
+        const SameDevice renamed(config.devices, oldDeviceID);
         for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
-            QList<FolderDevice>& shares = folder->devices;
-            const bool exact = std::any_of(shares.cbegin(), shares.cend(), [&](const auto& share) {
-                return share.deviceID == oldDeviceID;
-            });
-            for (FolderDevice& share : shares) {
-                if (exact ? share.deviceID == oldDeviceID : SameID(share.deviceID, oldDeviceID)) {
+            for (FolderDevice& share : folder->devices) {
+                if (renamed(share.deviceID)) {
                     share.deviceID = newDeviceID;
                 }
             }
         }
-        const auto found =
-            FindByID(config.devices.cbegin(), config.devices.cend(), oldDeviceID, deviceIDOf);
-        if (found == config.devices.cend()) {
+        if (!device) {
             return;
         }
-        const std::shared_ptr<Device> device = *found;
         unregister(config.devicesLookupDict, device->deviceID, device);
         device->deviceID = newDeviceID;
         config.devicesLookupDict.insert(newDeviceID, device);
@@ -850,10 +839,8 @@ void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& ne
 
 void Configuration::UpdateDeviceName(const QString& deviceID, const QString& name) {
     apply([deviceID, name](Configuration& config) {
-        const auto found =
-            FindByID(config.devices.cbegin(), config.devices.cend(), deviceID, deviceIDOf);
-        if (found != config.devices.cend()) {
-            (*found)->name = name;
+        if (const std::shared_ptr<Device> device = DeviceNamedBy(config.devices, deviceID)) {
+            device->name = name;
         }
     });
 }

@@ -178,7 +178,8 @@ public:
     virtual bool HasFolderWithLabelContaining(const QString& text) const;
 
     // --- Editing. An edit that names a folder or a device takes the one with exactly that
-    // ID, and one whose ID differs only in letter case when none has it (FindByID). ---
+    // ID, and one whose ID differs only in letter case when none has it (FindByID); a share
+    // belongs to the listed device its ID names (see recordids.h). ---
     // Adding a folder marks it on disk (icon and ".cvignore"), then notifies; all but the
     // silent forms post. The ID is not checked: callers make sure it is new. The folder is
     // shared only with the devices the model lists, also when it is put again on a reading.

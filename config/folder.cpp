@@ -193,24 +193,26 @@ QString Folder::GetText() const {
     return lines.join(CR());
 }
 
-void Folder::AddDevice(const QString& deviceID, const QString& introducedBy) {
-    if (!IsSharedWithDevice(deviceID)) {
+void Folder::AddDevice(const QString& deviceID, const QString& introducedBy,
+                       const DeviceList& listed) {
+    if (!IsSharedWithDevice(deviceID, listed)) {
         devices.append(FolderDevice(deviceID, introducedBy));
     }
 }
 
-bool Folder::IsSharedWithDevice(const QString& deviceID) const {
-    return std::any_of(devices.cbegin(), devices.cend(), [&deviceID](const FolderDevice& device) {
-        return SameID(device.deviceID, deviceID);
-    });
+bool Folder::IsSharedWithDevice(const QString& deviceID, const DeviceList& listed) const {
+    const SameDevice named(listed, deviceID);
+    return std::any_of(devices.cbegin(), devices.cend(),
+                       [&named](const FolderDevice& share) { return named(share.deviceID); });
 }
 
-void Folder::RemoveDevice(const QString& deviceID) {
-    const auto share =
-        FindByID(devices.rbegin(), devices.rend(), deviceID,
-                 [](const FolderDevice& device) -> const QString& { return device.deviceID; });
-    if (share != devices.rend()) {
-        devices.erase(std::next(share).base());
+void Folder::RemoveDevice(const QString& deviceID, const DeviceList& listed) {
+    const auto found = FindByID(
+        devices.rbegin(), devices.rend(), deviceID,
+        [](const FolderDevice& share) -> const QString& { return share.deviceID; },
+        SameDevice(listed, deviceID));
+    if (found != devices.rend()) {
+        devices.erase(std::next(found).base());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "config/folderdevice.h"
 #include "config/folderversioning.h"
 #include "config/mindiskfree.h"
+#include "config/recordids.h"
 
 class QJsonObject;
 
@@ -49,12 +50,12 @@ public:
     // The settings for people to read, one per line.
     QString GetText() const;
 
-    // Device IDs are matched in any letter case. AddDevice keeps an existing share as it
-    // is; RemoveDevice removes the share with exactly the ID, else one in another letter
-    // case, the one nearest the end when there are several.
-    void AddDevice(const QString& deviceID, const QString& introducedBy);
-    bool IsSharedWithDevice(const QString& deviceID) const;
-    void RemoveDevice(const QString& deviceID);
+    // A share belongs to the device an ID names among the listed devices (see recordids.h).
+    // AddDevice keeps an existing share as it is; RemoveDevice removes the share with exactly
+    // the ID, else another of that device, the one nearest the end when there are several.
+    void AddDevice(const QString& deviceID, const QString& introducedBy, const DeviceList& listed);
+    bool IsSharedWithDevice(const QString& deviceID, const DeviceList& listed) const;
+    void RemoveDevice(const QString& deviceID, const DeviceList& listed);
 
     // Finds or makes the drive of the path's volume among the configuration's drives. A
     // path that names nothing leaves the drive as it was; a path text that cannot name a

@@ -344,7 +344,9 @@ private slots:
         QVERIFY(invite->accepted);
         QVERIFY(corvelApp->FolderInvites.contains(invite));
         QCOMPARE(observer.received.size(), 1);
-        QVERIFY(config()->GetFolderByID(QStringLiteral("local"))->IsSharedWithDevice(kDeviceD));
+        QVERIFY(config()
+                    ->GetFolderByID(QStringLiteral("local"))
+                    ->IsSharedWithDevice(kDeviceD, config()->devices));
         QCOMPARE(presenter.shown.size(), 1);
         QCOMPARE(presenter.shown.first().type, Corvel::AlertType::Info);
         QCOMPARE(

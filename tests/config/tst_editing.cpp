@@ -387,6 +387,57 @@ private slots:
         QCOMPARE(config()->ignoredFolders, ignoredFolders);
     }
 
+    // Devices dev-q and DEV-Q are both listed and pics is shared with dev-q alone: an edit that
+    // names one acts on that one's share only, the check whether pics is shared with it too.
+    void sharesBelongToTheDeviceTheirIDNames_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("shares");   // of pics
+        QTest::addColumn<QStringList>("devices");  // ID, name
+        const QStringList devices{"dev-q lower", "DEV-Q upper"};
+        using C = Configuration;
+        QTest::newRow("Remove Device DEV-Q") << Edit([](C* c) { c->DeleteDevice("DEV-Q"); })
+                                             << QStringList{"dev-q"} << QStringList{devices[0]};
+        QTest::newRow("DEV-Q taken off pics")
+            << Edit([](C* c) { c->RemoveDeviceFromFolders({"pics"}, "DEV-Q"); })
+            << QStringList{"dev-q"} << devices;
+        QTest::newRow("DEV-Q unticked in the folder's window") << Edit([](C* c) {
+            c->EditFolder("pics", {{}, {}, {"DEV-Q"}});
+        }) << QStringList{"dev-q"} << devices;
+        QTest::newRow("DEV-Q's ID changed")
+            << Edit([](C* c) { c->UpdateDeviceID("DEV-Q", "DEV-R"); }) << QStringList{"dev-q"}
+            << QStringList{devices[0], "DEV-R upper"};
+        QTest::newRow("pics shared with DEV-Q")
+            << Edit([](C* c) { c->AddDeviceToFolders({"pics"}, "DEV-Q", QString()); })
+            << QStringList{"dev-q", "DEV-Q"} << devices;
+        QTest::newRow("DEV-Q ticked in the folder's window") << Edit([](C* c) {
+            c->EditFolder("pics", {{}, {"DEV-Q"}, {}});
+        }) << QStringList{"dev-q", "DEV-Q"} << devices;
+        QTest::newRow("dev-q taken off pics")
+            << Edit([](C* c) { c->RemoveDeviceFromFolders({"pics"}, "dev-q"); }) << QStringList{}
+            << devices;
+    }
+
+    void sharesBelongToTheDeviceTheirIDNames() {
+        QFETCH(Edit, edit);
+        QFETCH(QStringList, shares);
+        QFETCH(QStringList, devices);
+        mFixture.load(
+            document({StandIn::Daemon::FolderEntry("pics", "Pics", diskPath("One"), {"dev-q"})},
+                     {device("dev-q", "lower"), device("DEV-Q", "upper")}));
+        const std::shared_ptr<Folder> pics = config()->GetFolderByID("pics");
+        QVERIFY(pics->IsSharedWithDevice("dev-q", config()->devices));
+        QVERIFY(!pics->IsSharedWithDevice("DEV-Q", config()->devices));
+
+        edit(config());
+
+        QStringList heldDevices;
+        for (const auto& held : config()->devices) {
+            heldDevices << held->deviceID + u' ' + held->name;
+        }
+        QCOMPARE(shareIDs("pics"), shares);
+        QCOMPARE(heldDevices, devices);
+    }
+
     void deleteDeviceUnsharesEveryFolder() {
         config()->DeleteDevice(kDeviceA);
         QCOMPARE(shareIDs("f1"), QStringList());

@@ -158,17 +158,17 @@ private slots:
     void addDevice() {
         Folder folder(
             parse(R"({"devices": [{"deviceID": "A"}, {"deviceID": "B"}, {"deviceID": "C"}]})"));
-        folder.AddDevice(QStringLiteral("B"), QStringLiteral("someone"));
-        folder.AddDevice(QStringLiteral("c"), QString());
+        folder.AddDevice(QStringLiteral("B"), QStringLiteral("someone"), {});
+        folder.AddDevice(QStringLiteral("c"), QString(), {});
         QCOMPARE(shareIDs(folder), QStringList({"A", "B", "C"}));
         QCOMPARE(folder.devices.at(1).introducedBy, QString());
 
-        folder.AddDevice(QStringLiteral("D"), QStringLiteral("A"));
+        folder.AddDevice(QStringLiteral("D"), QStringLiteral("A"), {});
         QCOMPARE(shareIDs(folder), QStringList({"A", "B", "C", "D"}));
         QCOMPARE(folder.devices.last().introducedBy, QStringLiteral("A"));
-        QVERIFY(folder.IsSharedWithDevice(QStringLiteral("d")));
-        QVERIFY(!folder.IsSharedWithDevice(QStringLiteral("E")));
-        QVERIFY(!Folder(QVariantMap()).IsSharedWithDevice(QString()));
+        QVERIFY(folder.IsSharedWithDevice(QStringLiteral("d"), {}));
+        QVERIFY(!folder.IsSharedWithDevice(QStringLiteral("E"), {}));
+        QVERIFY(!Folder(QVariantMap()).IsSharedWithDevice(QString(), {}));
     }
 
     void removeDevice_data() {
@@ -199,7 +199,7 @@ private slots:
         for (const QString& id : std::as_const(shares)) {
             folder.devices.append(FolderDevice(id, QString()));  // as read, duplicates kept
         }
-        folder.RemoveDevice(removed);
+        folder.RemoveDevice(removed, {});
         QCOMPARE(shareIDs(folder), left);
     }
 

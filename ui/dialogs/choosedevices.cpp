@@ -77,7 +77,7 @@ void CheckedDeviceListController::SetCheckedDevicesForFolder(const QStringList& 
 }
 
 QString CheckedDeviceListController::DeviceIDKey(const QString& deviceID) {
-    return deviceID.toUpper();
+    return Corvel::DeviceKey(Corvel::Configuration::GetInstance()->devices, deviceID);
 }
 
 QStringList CheckedDeviceListController::GetCheckedDeviceIDs() const {

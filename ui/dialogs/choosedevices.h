@@ -59,9 +59,10 @@ public:
     // Checks the rows whose device ID is listed, in any letter case, and keeps them as the
     // original choice; unchecks the others. Call it right after Update, before any filter.
     void SetCheckedDevicesForFolder(const QStringList& deviceIDs);
-    // Device IDs compare in any letter case (a hand-edited configuration may spell a share
-    // otherwise than its device); whoever matches the chooser's IDs against a folder's
-    // shares compares these keys, so a share that shows ticked is the one kept.
+    // The device an ID names among the configuration's devices (see recordids.h: a
+    // hand-edited configuration may spell a share otherwise than its device); whoever matches
+    // the chooser's IDs against a folder's shares compares these keys, so a share that shows
+    // ticked is the one kept.
     static QString DeviceIDKey(const QString& deviceID);
     // The checked device IDs, this device's included, hidden rows too; in no set order.
     QStringList GetCheckedDeviceIDs() const;

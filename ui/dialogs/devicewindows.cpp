@@ -27,14 +27,10 @@ QLabel* makeLabel(const QString& caption, const QRect& place, QWidget* parent) {
     return label;
 }
 
+// In any letter case, the partner device included.
 bool isConfiguredDevice(const QString& deviceID) {
-    // The partner device has no lookup entry, so the list itself is walked.
-    for (const auto& device : Corvel::Configuration::GetInstance()->devices) {
-        if (device->deviceID.compare(deviceID, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return Corvel::DeviceNamedBy(Corvel::Configuration::GetInstance()->devices, deviceID) !=
+           nullptr;
 }
 
 QString mapText(const QVariantMap& map, const char* key) {

@@ -44,7 +44,7 @@ QStringList deviceIDsOf(const QVariant& entries) {
     return ids;
 }
 
-// The IDs of `ids` that `others` does not hold, in either letter case.
+// The IDs of `ids` that name a device no ID of `others` names.
 QStringList missingFrom(const QStringList& ids, const QStringList& others) {
     QSet<QString> held;
     for (const QString& id : others) {

@@ -105,7 +105,7 @@ void FoliteListController::LoadInvites() {
                 return true;
             }
             const auto folder = config.GetFolderByID(invite.id);
-            return folder && folder->IsSharedWithDevice(invite.deviceID);
+            return folder && folder->IsSharedWithDevice(invite.deviceID, config.devices);
         },
         [](FolderInvite& invite) {
             invite.expandedText = kInviteTipLS().arg(

@@ -415,6 +415,46 @@ private slots:
         QCOMPARE(shares(mDaemon.onlyPost(), kPhotos), expected);
     }
 
+    // The daemon lists the laptop twice, its ID in either letter case, and Photos is shared
+    // with the lower-case one alone: only its row shows ticked, and each row's box acts on
+    // that device's share only.
+    void editSharesOfDevicesApartInLetterCase_data() {
+        QTest::addColumn<QString>("toggled");
+        QTest::addColumn<QStringList>("expected");
+        const QString lower = kLaptop.toLower();
+        QTest::newRow("untouched") << "" << sorted({kMe + ':', lower + ':', kUnnamed + ':'});
+        QTest::newRow("the other laptop ticked")
+            << "Laptop" << sorted({kMe + ':', lower + ':', kLaptop + ':', kUnnamed + ':'});
+        QTest::newRow("its own row unticked")
+            << "Old laptop" << sorted({kMe + ':', kUnnamed + ':'});
+    }
+
+    void editSharesOfDevicesApartInLetterCase() {
+        QFETCH(QString, toggled);
+        QFETCH(QStringList, expected);
+        const QString lower = kLaptop.toLower();
+        QJsonObject doc = standardDocument(root());
+        QJsonArray folders = doc.value("folders").toArray();
+        folders.replace(1, StandIn::Daemon::FolderEntry(kPhotos, QStringLiteral("Photos"),
+                                                        root() + QStringLiteral("/Photos"),
+                                                        {kMe, lower, kUnnamed}));
+        doc.insert("folders", folders);
+        QJsonArray devices = doc.value("devices").toArray();
+        devices.append(StandIn::Daemon::DeviceEntry(lower, QStringLiteral("Old laptop")));
+        doc.insert("devices", devices);
+        QVERIFY(mDaemon.read(doc));
+
+        auto* window = new EditFolderWindow(folderDictionary(kPhotos));
+        showActive(*window);
+        QCOMPARE(deviceRows(*window),
+                 (QStringList{"- Laptop", "x " + kUnnamed, "- Phone", "x Old laptop"}));
+        if (!toggled.isEmpty()) {
+            toggle(*window, {toggled});
+        }
+        pressOK(*window);
+        QCOMPARE(shares(mDaemon.onlyPost(), kPhotos), expected);
+    }
+
     void editUncheckingEveryDeviceLeavesThisOne() {
         auto* window = new EditFolderWindow(folderDictionary(kPhotos));
         showActive(*window);

@@ -182,6 +182,38 @@ private slots:
         QCOMPARE(corvelApp->FolderInvites.size(), listed ? 1 : 0);
     }
 
+    // Whether the folder is shared with the inviting device already follows the rule of device
+    // IDs: a share spelled in another letter case is the share of the only device it names,
+    // not of another listed device whose ID differs from it in letter case alone.
+    void folderInviteFromADeviceInAnotherLetterCase_data() {
+        QTest::addColumn<bool>("bothListed");  // the laptop is also listed in lower case
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("a hand-edited share of the only laptop") << false << false;
+        QTest::newRow("the share of the other of two laptops") << true << true;
+    }
+
+    void folderInviteFromADeviceInAnotherLetterCase() {
+        QFETCH(bool, bothListed);
+        QFETCH(bool, listed);
+        const QString lower = kLaptop.toLower();
+        QJsonObject doc = standardDocument(mDaemon.folderRoot.path());
+        QJsonArray folders = doc.value(QStringLiteral("folders")).toArray();
+        folders.replace(
+            2, StandIn::Daemon::FolderEntry(kMusic, QStringLiteral("Music"),
+                                            mDaemon.folderRoot.filePath("Music"), {kMe, lower}));
+        doc.insert(QStringLiteral("folders"), folders);
+        if (bothListed) {
+            QJsonArray devices = doc.value(QStringLiteral("devices")).toArray();
+            devices.append(StandIn::Daemon::DeviceEntry(lower, QStringLiteral("Old laptop")));
+            doc.insert(QStringLiteral("devices"), devices);
+        }
+        QVERIFY(mDaemon.read(doc));
+
+        corvelApp->FolderInvites << folderInvite(kMusic, kLaptop);
+        InviteLists lists;
+        QCOMPARE(rows(lists.folderList), listed ? QStringList{"Recipes"} : QStringList());
+    }
+
     void folderRowsNewestFirstWithTheirTips() {
         InviteLists lists;
         QCOMPARE(rows(lists.folderList), QStringList());
