@@ -66,24 +66,18 @@ void ConfigurationRequests::Announced(Request inFlight) {
 }
 
 ConfigurationRequests::Request ConfigurationRequests::Next(bool forEdit) const {
+    // Only the post and the reading it must follow once closing has begun: the windows that
+    // would show anything else are gone.
     const bool closing = App::isClosing();
-    const bool retryDue = !mPause->isActive() || (closing && !mPauseWhileClosing);
+    if (closing && !mPostPending) {
+        return Request::None;
+    }
+    const bool retryDue = !mPause->isActive();
     const bool postFree = mPostPending && (!mPostFailed || retryDue);
     // A new edit does not wait out the pause of the reading its post must follow.
     const bool readFree =
         mReadPending && (!mReadFailed || retryDue || (forEdit && mPostPending && mReadFirst));
-    if (closing) {
-        // Only the post and the reading it must follow: the windows that would show
-        // anything else are gone.
-        if (!mPostPending) {
-            return Request::None;
-        }
-        if (mReadPending && mReadFirst) {
-            return readFree ? Request::Reading : Request::None;
-        }
-        return postFree ? Request::Post : Request::None;
-    }
-    if (mReadPending && (mReadFirst || !postFree)) {
+    if (mReadPending && (mReadFirst || (!closing && !postFree))) {
         return readFree ? Request::Reading : Request::None;
     }
     return postFree ? Request::Post : Request::None;
@@ -171,8 +165,7 @@ void ConfigurationRequests::Failed(Request request) {
     ++mFailedAttempts;
     // While quitting, the quit's grace bounds the attempts: giving up before it ends would
     // drop an edit that a daemon back in time could still take.
-    mPauseWhileClosing = App::isClosing();
-    if (mPauseWhileClosing) {
+    if (App::isClosing()) {
         mPause->start(kClosingPauseMs);
         return;
     }

@@ -33,9 +33,10 @@ class Configuration;
 // so that the windows show it.
 //
 // Once quitting has begun only what brings an edit to the daemon is sent: the reading
-// the post must follow, then the post, at once whatever pause they waited out. What of it
-// fails without an answer is sent again after a short pause, kClosingPauseMs, for as long
-// as the quit waits; nothing is given up then, the quit's grace ends it.
+// the post must follow, then the post. The pause that runs when it begins ends there
+// (EndPause); what fails without an answer from then on is sent again after a short pause,
+// kClosingPauseMs, for as long as the quit waits; nothing is given up then, the quit's grace
+// ends it.
 class ConfigurationRequests : public QObject {
     Q_OBJECT
 
@@ -84,13 +85,13 @@ public:
     // --- Quitting. ---
     // What failed while quitting is sent again after this pause.
     static constexpr int kClosingPauseMs = 250;
-    // What waits goes now, whatever pause it waits out.
+    // Closing begins: what waits goes now, whatever pause it waits out.
     void EndPause();
     // An edit waits to be posted: asked for, or back from a post that got no answer. (The
     // post on its way carries the others.)
     bool PostPending() const { return mPostPending; }
 
-    // Milliseconds until what failed is sent again; 0 when nothing is due.
+    // The pause that holds back what failed, in milliseconds; 0 when nothing is held back.
     int PauseLeft() const;
     // The pause before the next attempt after this many failures in a row; tests shorten it.
     int BackOff(qint64 earlierFailures) const;
@@ -132,9 +133,6 @@ private:
     // Requests in a row that failed, which sets the pause before the next.
     qint64 mFailedAttempts = 0;
     QTimer* mPause;
-    // The pause began once quitting had: it spaces what failed then. One from before holds
-    // nothing back any more.
-    bool mPauseWhileClosing = false;
     int mFirstPauseMs;
     int mLongestPauseMs;
 };

@@ -96,6 +96,12 @@ private:
         QVERIFY(mFixture.start());
     }
 
+    // As the quit begins it: what waits goes, whatever pause it waits out.
+    static void beginClosing() {
+        corvelApp->IsClosing = true;
+        config()->SendBeforeQuit();
+    }
+
 private slots:
     void initTestCase() {
         Platform::DebugOutput::SetRecorder([this](const QString& line) { mDebugLines << line; });
@@ -574,7 +580,9 @@ private slots:
         mDaemon.clearScripts();
         mDaemon.clearRequests();
         mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
-        corvelApp->IsClosing = quitting;
+        if (quitting) {
+            beginClosing();
+        }
 
         config()->IgnoreDevice(kDeviceC);
         config()->UpdateDeviceName(kDeviceA, QStringLiteral("Renamed"));
