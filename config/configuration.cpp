@@ -403,11 +403,9 @@ void Configuration::RequestConfiguration() {
 }
 
 void Configuration::PostConfiguration() {
-    if (!mconfigLoaded) {
-        LogWhenReady(
-            QStringLiteral("The configuration is not sent to corveld before it has been read "
-                           "from corveld"),
-            LogLevels::Warning);
+    // Before the first reading there is nothing to post but an edit, which goes on that
+    // reading: the empty model must never overwrite the daemon's configuration.
+    if (!mconfigLoaded && !mRequests->HoldsEdits()) {
         return;
     }
     mRequests->AskPost();
@@ -594,14 +592,7 @@ bool Configuration::HasFolderWithLabelContaining(const QString& text) const {
 
 void Configuration::apply(Edit edit) {
     edit(*this);
-    keep(std::move(edit));
-}
-
-void Configuration::keep(Edit edit) {
-    // Before the first reading nothing is posted, and that reading replaces the model.
-    if (mconfigLoaded) {
-        mRequests->Keep(std::move(edit));
-    }
+    mRequests->Keep(std::move(edit));
 }
 
 void Configuration::commit() {
@@ -623,7 +614,7 @@ void Configuration::addFolder(std::shared_ptr<Folder> folder, bool post) {
     // A reading that holds the folder already keeps what the daemon made of it. The shares
     // are those the window offered, made again on each reading: the daemon may have removed
     // a device meanwhile.
-    keep([added = std::make_shared<const Folder>(*folder)](Configuration& config) {
+    mRequests->Keep([added = std::make_shared<const Folder>(*folder)](Configuration& config) {
         if (!config.foldersLookupDict.contains(added->id)) {
             auto copy = std::make_shared<Folder>(*added);
             dropUnlistedShares(*copy, config.devices);
@@ -677,7 +668,8 @@ void Configuration::changeFolder(const QString& folderID, FolderMaker make) {
     if (!changed) {
         return;
     }
-    keep([folderID, make](Configuration& config) { putInPlace(config, folderID, make); });
+    mRequests->Keep(
+        [folderID, make](Configuration& config) { putInPlace(config, folderID, make); });
     changed->SetIconStandard();
     changed->writeIgnoredFilesList();
 }
@@ -755,7 +747,7 @@ void Configuration::addDevice(const QString& deviceID, const QString& name,
     add(*this);
     share(*this);
     // A reading that holds the device already keeps what the daemon made of it.
-    keep([deviceID, add, share](Configuration& config) {
+    mRequests->Keep([deviceID, add, share](Configuration& config) {
         if (!config.devicesLookupDict.contains(deviceID)) {
             add(config);
         }

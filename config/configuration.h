@@ -43,8 +43,9 @@ namespace Corvel {
 // overwritten by that post: the daemon's interface has no versions to compare.) A post
 // asked for while a request is in flight is sent, with the model as it is then, once that
 // request has ended. Nothing is posted and no configuration dictionary is sent before the
-// first reading: an empty model must never overwrite the daemon's configuration. Which
-// request goes when, through faults, announcements of the daemon's and quitting, is
+// first reading: an empty model must never overwrite the daemon's configuration. An edit
+// made before it is kept all the same, made again on that reading and posted after it.
+// Which request goes when, through faults, announcements of the daemon's and quitting, is
 // ConfigurationRequests'.
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
@@ -139,7 +140,8 @@ public:
 
     // --- Requests. ---
     virtual void RequestConfiguration();
-    // Sends the model as it is: the edits made up to now are to reach the daemon.
+    // Sends the model as it is: the edits made up to now are to reach the daemon. Before the
+    // first reading only when an edit was made, and after that reading.
     virtual void PostConfiguration();
     QString GetUrl();
     void ParsePostRequest(qint64 status, const QByteArray& content);
@@ -265,8 +267,6 @@ private:
 
     // Applies the edit to the model and keeps it until the daemon has taken it.
     void apply(Edit edit);
-    // Keeps an edit that has been made to the model already.
-    void keep(Edit edit);
 
     void insertFolder(std::shared_ptr<Folder> folder);
     // Builds a folder to take the place of the one given.

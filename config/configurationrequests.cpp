@@ -107,8 +107,8 @@ void ConfigurationRequests::ReadingAnswered(bool replaced) {
     if (replaced || !(mChangeUnsaved || mReadFirst)) {
         Answered();
     } else {
-        // The window still shows a change the daemon refused, or a post waits for what the
-        // daemon holds: it must be read.
+        // The window still shows a change the daemon refused, or the model lacks what the
+        // daemon holds (all of it before the first reading): it must be read.
         Failed(Request::Reading);
     }
 }

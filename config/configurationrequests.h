@@ -17,17 +17,18 @@ class Configuration;
 //
 // Every edit is kept, as the operation it is, until the daemon has taken a post that
 // carries it, and put again on every reading that becomes the model meanwhile. A post
-// waits for a reading of what the daemon holds when the model may not show it: after the
-// daemon announced a change (a reading on its way then may have been answered before the
-// daemon saved, so another follows it), after it refused a change, and after a change was
-// given up.
+// waits for a reading of what the daemon holds when the model may not show it: before the
+// first reading (an edit made then goes on it), after the daemon announced a change (a
+// reading on its way then may have been answered before the daemon saved, so another
+// follows it), after it refused a change, and after a change was given up.
 //
 // A request that failed without an answer (a daemon restarting, a dropped connection) is
 // sent again after a pause that doubles, in the program from 1 s up to 30 s: a post with
 // the model as it is then, a reading as a reading. The pause spaces only what failed: a new
 // edit goes at once unless it joins a post that waits out a pause, and any answer of the
-// daemon's ends it. A reading that a post waits for, or that must take a refused change out
-// of the model, is also read again when it is answered with an error or cannot be read.
+// daemon's ends it. A reading that a post waits for, that must take a refused change out of
+// the model, or that must bring what the model has not read (the first, an announced change),
+// is also read again when it is answered with an error or cannot be read.
 // After kSaveAttempts failed attempts the change is given up: the user is told, its edits
 // are dropped, and what the daemon holds is read, at the longest pause, until it answers,
 // so that the windows show it.
@@ -55,6 +56,7 @@ public:
     // --- The edits. ---
     // An edit made to the model, kept until a post that carries it has been answered.
     void Keep(Edit edit);
+    bool HoldsEdits() const { return !mEdits.isEmpty(); }
     // A reading has become the model: the edits callers asked to post are made on it again,
     // in order; the others go with the model they were made in.
     void ApplyKept(Configuration& config);
@@ -115,13 +117,15 @@ private:
     qsizetype mEditsWanted = 0;
     qsizetype mEditsInPost = 0;
     bool mPostPending = false;
-    bool mReadPending = false;
+    // A reading waits to be sent: the first one from the start.
+    bool mReadPending = true;
     // The waiting post or reading sends one again that failed without an answer.
     bool mPostFailed = false;
     bool mReadFailed = false;
     // The daemon holds what the model has not read: a change it announced, or the model
-    // shows a change the daemon refused or that was given up. No post before a reading.
-    bool mReadFirst = false;
+    // shows a change the daemon refused or that was given up; also before the first reading.
+    // No post before a reading.
+    bool mReadFirst = true;
     // The daemon announced a change while a reading was on its way: that reading may not
     // hold it, so it is not the one a post must follow.
     bool mReadOutdated = false;

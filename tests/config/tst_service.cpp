@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 #include <tuple>
 
@@ -100,6 +101,12 @@ private:
     static void beginClosing() {
         corvelApp->IsClosing = true;
         config()->SendBeforeQuit();
+    }
+
+    // The client has nothing on its way, due or waiting.
+    static bool idle(const Configuration& client) {
+        return client.state() == States::Idle && client.requestRetryDelay() == 0 &&
+               !client.AwaitsAnswer();
     }
 
 private slots:
@@ -685,6 +692,79 @@ private slots:
             folderIn(mFixture.configPosts().constFirst().json().object(), QStringLiteral("f2")));
         QVERIFY(folderIn(mDaemon.config(), QStringLiteral("f2")));
         QCOMPARE(ignoredIn(mDaemon.config()), QStringList{kDeviceC});
+    }
+
+    // The daemon is still starting when the user adds a folder and ignores a device, before the
+    // client's first reading is in: each edit reaches the daemon after that reading, beside the
+    // daemon's own folders, and the model shows it; also when the user quits meanwhile.
+    void editBeforeTheFirstReadingIsKept_data() {
+        QTest::addColumn<QString>("firstReading");
+        QTest::newRow("slow") << "slow";
+        QTest::newRow("lost, then waiting out its pause") << "lost";
+        QTest::newRow("slow, the daemon announces a change") << "announced";
+        QTest::newRow("slow, the user quits") << "quit";
+    }
+
+    void editBeforeTheFirstReadingIsKept() {
+        QFETCH(QString, firstReading);
+        Configuration client;
+        corvelApp->config = &client;
+        corvelApp->AddQuitWork(&client);
+        const auto restore = qScopeGuard([&client] {
+            corvelApp->RemoveQuitWork(&client);
+            corvelApp->config = config();
+        });
+        client.SetInSyncRetryDelays(kRetryFirstMs, kRetryLongestMs);
+        QSignalSpy failures(&client, &DaemonSocket::failureHandled);
+        if (firstReading == u"lost") {
+            startFault(Fault::Dropped, "GET");
+        } else {
+            // Answered with what the daemon holds before it changes anything.
+            mDaemon.script(
+                "GET", kConfigPath,
+                {.status = 200, .body = QJsonDocument(mDaemon.config()).toJson(), .delayMs = 300});
+        }
+        client.RequestConfiguration();
+        if (firstReading == u"lost") {
+            QVERIFY(failures.wait());
+        }
+
+        client.AddNewFolder(
+            QJsonObject(folder(QStringLiteral("n"), QStringLiteral("/data/New"), {kDeviceA}))
+                .toVariantMap());
+        client.IgnoreDevice(kDeviceC);
+        QVERIFY(client.HasFolderWithID(QStringLiteral("n")));
+        if (firstReading == u"lost") {
+            // The reading the edits asked for is lost too; the one after the pause is answered.
+            QTRY_COMPARE(failures.size(), 2);
+            QVERIFY(client.requestRetryDelay() > 0);
+            mDaemon.clearScripts();
+        } else if (firstReading == u"announced") {
+            mDaemon.addFolder(folder(QStringLiteral("f2"), QStringLiteral("/data/Two")));
+            client.HandleConfigSaved();
+        }
+        if (firstReading == u"quit") {
+            QTimer::singleShot(0, this, [] { corvelApp->QuitUnasked(0); });
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(TestSupport::ExecUntilQuit(10000), 0);
+            // Ended by the daemon's answer to the post, not by the grace.
+            QVERIFY2(clock.elapsed() < App::kQuitGraceMs,
+                     qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(!client.AwaitsAnswer());
+        } else {
+            QTRY_VERIFY(client.configLoaded() && idle(client));
+        }
+
+        const QJsonObject held = mDaemon.config();
+        QVERIFY(folderIn(held, QStringLiteral("f1")));
+        QVERIFY(folderIn(held, QStringLiteral("n")));
+        QCOMPARE(ignoredIn(held), QStringList{kDeviceC});
+        QCOMPARE(folderIn(held, QStringLiteral("f2")), firstReading == u"announced");
+        QVERIFY(client.HasFolderWithID(QStringLiteral("f1")));
+        QVERIFY(client.HasFolderWithID(QStringLiteral("n")));
+        QVERIFY(client.DeviceIsIgnored(kDeviceC));
+        QCOMPARE(configRequestLines().count(kPostConfig), 1);
     }
 
     // A change the daemon made and announced is kept by the edits that follow: one made while
