@@ -53,6 +53,13 @@ void dropUnlistedShares(Folder& folder, const DeviceList& devices) {
         [&](const FolderDevice& share) { return !DeviceNamedBy(devices, share.deviceID); });
 }
 
+// The warnings of a quit, once the application log takes nothing more.
+void warnWhileClosing(const QString& message) {
+    if (App* app = corvelApp; app && app->logging) {
+        app->logging->LogWhileClosing(LogLevels::Warning, message);
+    }
+}
+
 // Drops the lookup entry of a record taken out of its list, unless the entry is already
 // another record's (a later one with the same ID).
 template <typename Record>
@@ -487,9 +494,13 @@ void Configuration::ParsePostRequest(qint64 status, const QByteArray&) {
         ConfigurationSync::GetInstance()->RequestInsync();
         return;
     }
-    LogWhenReady(
-        QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status),
-        LogLevels::Warning);
+    const QString refused =
+        QStringLiteral("corveld did not take the configuration: HTTP status %1").arg(status);
+    if (App::isClosing()) {
+        warnWhileClosing(refused + QStringLiteral("; corvel quits without the change it refused"));
+    } else {
+        LogWhenReady(refused, LogLevels::Warning);
+    }
     sendWaiting();
 }
 
@@ -515,12 +526,9 @@ bool Configuration::AwaitsAnswer() const {
 }
 
 void Configuration::QuitGraceEnded() {
-    if (App* app = corvelApp; app && app->logging) {
-        app->logging->LogWhileClosing(LogLevels::Warning,
-                                      QStringLiteral("corvel quits before corveld took the latest "
-                                                     "change of its configuration: corveld may not "
-                                                     "hold it"));
-    }
+    warnWhileClosing(
+        QStringLiteral("corvel quits before corveld took the latest change of its "
+                       "configuration: corveld may not hold it"));
 }
 
 // --- Lookups ---

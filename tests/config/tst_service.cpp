@@ -767,6 +767,30 @@ private slots:
         QCOMPARE(configRequestLines().count(kPostConfig), 1);
     }
 
+    // The daemon refuses the post on its way as the user quits: it is not sent again, the quit
+    // ends on the refusal, and the refusal reaches the system log and the debug output, the
+    // logs that still take lines then.
+    void refusalWhileQuittingIsLogged() {
+        mDaemon.script("POST", kConfigPath,
+                       {.status = 500, .body = "invalid folder path", .delayMs = 200});
+        const qsizetype logStart = corvelApp->logging->History().size();
+        config()->IgnoreDevice(kDeviceC);
+
+        QTimer::singleShot(0, this, [] { corvelApp->QuitUnasked(0); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(TestSupport::ExecUntilQuit(10000), 0);
+
+        QVERIFY2(clock.elapsed() < App::kQuitGraceMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(mFixture.configPosts().size(), 1);
+        QCOMPARE(corvelApp->logging->History().size(), logStart);
+        const QStringList warnings = mDebugLines.filter(QStringLiteral("[WARNING]"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.constFirst().contains(
+                     QStringLiteral("corveld did not take the configuration: HTTP status 500")),
+                 qPrintable(warnings.constFirst()));
+    }
+
     // A change the daemon made and announced is kept by the edits that follow: one made while
     // the reading is on its way, and one whose post was lost and is sent again.
     void announcedChangeSurvivesTheNextPost_data() {
