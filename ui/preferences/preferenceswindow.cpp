@@ -231,7 +231,7 @@ void PreferencesWindow::SavePreferencesButton_CancelAction() {
 
 // --- Load. ---
 
-PreferencesWindow::ListenParts PreferencesWindow::SplitListenAddress(const QString& address) {
+PreferencesWindow::HostAndPort PreferencesWindow::HostAndPortOf(const QString& address) {
     // The colons of an IPv6 host are its own: only a ":" after its "]" starts a port.
     if (address.startsWith(u'[')) {
         const qsizetype close = address.indexOf(u']');
@@ -247,12 +247,13 @@ PreferencesWindow::ListenParts PreferencesWindow::SplitListenAddress(const QStri
     return {address.left(colon), address.mid(colon + 1)};
 }
 
-QString PreferencesWindow::JoinListenAddress(const ListenParts& parts) {
+QString PreferencesWindow::JoinListenAddress(const HostAndPort& parts) {
     return parts.port ? hostBeforePort(parts.host) + u':' + *parts.port : parts.host;
 }
 
-PreferencesWindow::AddressParts PreferencesWindow::ListenAddressSplit(const QString& address) {
-    const auto [host, port] = SplitListenAddress(address);
+PreferencesWindow::ShownListenAddress PreferencesWindow::ListenAddressSplit(
+    const QString& address) {
+    const auto [host, port] = HostAndPortOf(address);
     const bool bracketed = host.startsWith(u'[');
     if (!port && !bracketed) {
         return {};
@@ -353,7 +354,7 @@ void PreferencesWindow::LoadConfiguration() {
         }
     }
     if (const auto& gui = config->gui) {
-        const AddressParts parts = ListenAddressSplit(gui->address);
+        const ShownListenAddress parts = ListenAddressSplit(gui->address);
         AdvancedContainer->ListenAddressField->setText(parts.ip);
         AdvancedContainer->ListenPortField->setText(parts.port);
         AdvancedContainer->UseTLSCheckBox->setChecked(gui->useTLS);
@@ -448,8 +449,8 @@ PreferencesWindow::ListenEdit PreferencesWindow::listenEdit() const {
     return edit;
 }
 
-PreferencesWindow::ListenParts PreferencesWindow::ListenEdit::Over(const QString& held) const {
-    ListenParts parts = SplitListenAddress(held);
+PreferencesWindow::HostAndPort PreferencesWindow::ListenEdit::Over(const QString& held) const {
+    HostAndPort parts = HostAndPortOf(held);
     if (host) {
         parts.host = *host;
     }
@@ -494,7 +495,7 @@ bool PreferencesWindow::checkChangedFields(const Changes& changed) {
     const auto& gui = Corvel::Configuration::GetInstance()->gui;
     if (changed.listenAddress && gui) {
         const ListenEdit edit = listenEdit();
-        const ListenParts target = edit.Over(gui->address);
+        const HostAndPort target = edit.Over(gui->address);
         const auto refuseHost = [&] {
             refuse(AdvancedPage, AdvancedContainer->ListenAddressField,
                    AdvancedContainerControl::HostWarning(target.host));
@@ -516,9 +517,9 @@ bool PreferencesWindow::checkChangedFields(const Changes& changed) {
         }
         // A kept host the daemon holds malformed ("[::1" without its "]") runs into a typed
         // port: the daemon would read another host and port than the window meant.
-        const ListenParts meant{target.port ? hostBeforePort(target.host) : target.host,
+        const HostAndPort meant{target.port ? hostBeforePort(target.host) : target.host,
                                 target.port};
-        if (SplitListenAddress(JoinListenAddress(target)) != meant) {
+        if (HostAndPortOf(JoinListenAddress(target)) != meant) {
             refuseHost();
             return false;
         }

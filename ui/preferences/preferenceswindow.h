@@ -87,29 +87,31 @@ public:
     // observers. The caller has checked the changed fields.
     void CommitChanges();
 
-    // A gui address as host and port. A host in brackets keeps them and ends at the first
-    // "]": "[::1]:8384", and "[::1]" without a port; a text that begins with "[" and has no
-    // "]:" there is all host. Unbracketed, one ":" parts host and port, more make a bare
-    // IPv6 host, none a host. "127.0.0.1:" has an empty port, which is not none.
-    struct ListenParts {
+    // A gui address as the daemon holds it, parted into host and port, whatever they hold;
+    // the edit writes each back (ListenAddressSplit below gives what the fields show). A host
+    // in brackets keeps them and ends at the first "]": "[::1]:8384", and "[::1]" without a
+    // port; a text that begins with "[" and has no "]:" there is all host. Unbracketed, one
+    // ":" parts host and port, more make a bare IPv6 host, none a host. "127.0.0.1:" has an
+    // empty port, which is not none.
+    struct HostAndPort {
         QString host;
         std::optional<QString> port;
-        bool operator==(const ListenParts&) const = default;
+        bool operator==(const HostAndPort&) const = default;
     };
-    static ListenParts SplitListenAddress(const QString& address);
+    static HostAndPort HostAndPortOf(const QString& address);
     // "host:port", with a bare IPv6 host put in brackets; a host without a port alone, so a
     // host changed alone keeps the daemon's form. Joined from its split, an address comes
     // back as it was.
-    static QString JoinListenAddress(const ListenParts& parts);
+    static QString JoinListenAddress(const HostAndPort& parts);
 
-    // A gui address split for the two fields: the host when it is an IPv4 address or a
+    // What the two fields show of a gui address: the host when it is an IPv4 address or a
     // bracketed IPv6 address (brackets kept), the port when it is 1 to 65535; each part
     // empty otherwise, both empty for an unbracketed address without a port.
-    struct AddressParts {
+    struct ShownListenAddress {
         QString ip;
         QString port;
     };
-    static AddressParts ListenAddressSplit(const QString& address);
+    static ShownListenAddress ListenAddressSplit(const QString& address);
     // A stored rate in Kbps as shown: the unit row (0 Kbps, 1 Mbps, 2 Gbps) and the number
     // in that unit, rounded half away from zero.
     struct RateShown {
@@ -195,7 +197,7 @@ private:
         // The address they write over `held`, the address the gui record holds: the parts
         // the user left alone stay as `held` has them (a stored host name survives a new
         // port, a host held without a port stays without one).
-        ListenParts Over(const QString& held) const;
+        HostAndPort Over(const QString& held) const;
     };
 
     Shown shownNow() const;

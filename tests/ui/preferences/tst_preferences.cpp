@@ -235,14 +235,14 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, ip);
         QFETCH(QString, port);
-        const PreferencesWindow::AddressParts parts =
+        const PreferencesWindow::ShownListenAddress parts =
             PreferencesWindow::ListenAddressSplit(address);
         QCOMPARE(parts.ip, ip);
         QCOMPARE(parts.port, port);
     }
 
     // The gui address as host and port, which join back into the daemon's own text.
-    void listenAddressParts_data() {
+    void hostAndPortOfTheListenAddress_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("hasPort");
@@ -269,12 +269,12 @@ private slots:
                                << "" << false << "";
     }
 
-    void listenAddressParts() {
+    void hostAndPortOfTheListenAddress() {
         QFETCH(QString, address);
         QFETCH(QString, host);
         QFETCH(bool, hasPort);
         QFETCH(QString, port);
-        const PreferencesWindow::ListenParts parts = PreferencesWindow::SplitListenAddress(address);
+        const PreferencesWindow::HostAndPort parts = PreferencesWindow::HostAndPortOf(address);
         QCOMPARE(parts.host, host);
         QCOMPARE(parts.port.has_value(), hasPort);
         QCOMPARE(parts.port.value_or(QString()), port);
