@@ -48,12 +48,16 @@ private:
 
 // The configuration's whole request sequence, with everything at random: the client's first
 // reading, the daemon's changes announced at any moment, answers delayed, lost or refused,
-// the user's edits, and closing and quitting begun at any moment. After every run:
+// the user's edits (also before the first reading is in), and closing and quitting begun at
+// any moment. After every run:
 // - no post carries a model read before the last announcement sent before it;
 // - the daemon holds every announced change, unless a post of the client's was on its way
 //   when the change was announced (it replaces the whole document);
 // - every edit made before quitting is held by the daemon once the quit has ended, or it was
-//   reported: refused, given up, or named by the grace's warning;
+//   reported on its own: carried by a post the daemon refused while it did not hold it, or
+//   untaken and still shown by the client's model when the change was given up or when the
+//   grace's warning was written;
+// - the grace's warning is written once when the quit ends on its grace, else never;
 // - the quit never outlasts its grace, and never waits with nothing left to bring there;
 // - once closing has begun nothing is read but for an edit.
 // Each run is seeded and a failure names its seed; CORVEL_SEQUENCE_RUNS runs more of them.
@@ -64,10 +68,17 @@ private:
     DaemonFixture mFixture;
     StandIn::Daemon& mDaemon = mFixture.daemon;
     QStringList mDebugLines;
+    // Called with each line of the debug output as it is written.
+    std::function<void(const QString&)> mOnDebugLine;
 
 private slots:
     void initTestCase() {
-        Platform::DebugOutput::SetRecorder([this](const QString& line) { mDebugLines << line; });
+        Platform::DebugOutput::SetRecorder([this](const QString& line) {
+            mDebugLines << line;
+            if (mOnDebugLine) {
+                mOnDebugLine(line);
+            }
+        });
     }
 
     void init() {
@@ -82,6 +93,7 @@ private slots:
     }
 
     void cleanup() {
+        mOnDebugLine = nullptr;
         corvelApp->IsClosing = false;
         corvelApp->SetQuitGrace(App::kQuitGraceMs);
         corvelApp->config = config();
@@ -126,22 +138,32 @@ private slots:
         };
         QList<Announced> announced;
         QStringList edits;  // ignored device IDs, in the order the user made them
+        // The edits reported as the daemon not holding them, each by what reported it.
         QSet<QString> refused;
-        qsizetype editsGivenUp = 0;
+        QSet<QString> givenUp;
+        QSet<QString> warned;
         QStringList faults;
         QString lastSent;
         qsizetype postsSent = 0;
 
-        // An edit made before the quit that the daemon neither holds nor refused, and that was
-        // not given up.
-        const auto untaken = [&] {
+        // The edits the daemon does not hold now and that nothing has reported yet.
+        const auto untakenEdits = [&] {
             const QStringList held = ignoredIn(mDaemon.config());
-            for (qsizetype i = editsGivenUp; i < edits.size(); ++i) {
-                if (!held.contains(edits.at(i)) && !refused.contains(edits.at(i))) {
-                    return true;
+            QSet<QString> untaken;
+            for (const QString& edit : std::as_const(edits)) {
+                if (!held.contains(edit) && !refused.contains(edit) && !givenUp.contains(edit)) {
+                    untaken.insert(edit);
                 }
             }
-            return false;
+            return untaken;
+        };
+        const auto untaken = [&] { return !untakenEdits().isEmpty(); };
+        // Of those, the ones the client still holds as changes to bring to the daemon: what
+        // a report at this moment is about. One its model no longer shows, it dropped before.
+        const auto stillHeldByTheClient = [&] {
+            QSet<QString> held = untakenEdits();
+            held.removeIf([&](const QString& edit) { return !client->DeviceIsIgnored(edit); });
+            return held;
         };
 
         // Every post is made from a reading of what the daemon held at the last announcement
@@ -197,8 +219,15 @@ private slots:
                     } else if (post) {
                         script.status = 500;
                         script.body = "refused";
-                        const QStringList carried = ignoredIn(request.json().object());
-                        refused.unite(QSet<QString>(carried.cbegin(), carried.cend()));
+                        // Now and then while the user goes on editing.
+                        script.delayMs = answers.bounded(2) ? 0 : answers.bounded(20, 300);
+                        // What the post would have brought: the client drops it now.
+                        const QStringList held = ignoredIn(mDaemon.config());
+                        for (const QString& id : ignoredIn(request.json().object())) {
+                            if (!held.contains(id)) {
+                                refused.insert(id);
+                            }
+                        }
                     } else if (fate < 92) {
                         script.status = 500;
                         script.body = "database locked";
@@ -211,9 +240,14 @@ private slots:
 
         LogWatcher giveUps([&](const QString& message) {
             if (message.contains(QStringLiteral("could not be brought to corveld"))) {
-                editsGivenUp = edits.size();
+                givenUp.unite(stillHeldByTheClient());
             }
         });
+        mOnDebugLine = [&](const QString& line) {
+            if (line.contains(QStringLiteral("corveld may not hold it"))) {
+                warned.unite(stillHeldByTheClient());
+            }
+        };
 
         QElapsedTimer quitClock;
         QElapsedTimer idleClock;
@@ -246,7 +280,7 @@ private slots:
                 mDaemon.addFolder(folder(id, QStringLiteral("/data/") + id));
                 announced.append({id, mDaemon.generation(), postOnItsWay});
                 client->HandleConfigSaved();
-            } else if (action < 55 && !quitting && client->configLoaded()) {
+            } else if (action < 55 && !quitting) {
                 edits << QStringLiteral("IGNORED-%1").arg(step);
                 client->IgnoreDevice(edits.constLast());
             } else if (action < 59) {
@@ -264,16 +298,20 @@ private slots:
         stepper.start(steps.bounded(0, 10));
         const int exitCode = TestSupport::ExecUntilQuit(20000);
         const qint64 quitTook = quitClock.elapsed();
+        // The quit ends early only once nothing awaits an answer; else its grace ended it.
+        const bool endedByGrace = client->AwaitsAnswer();
         stepper.stop();
         watch.stop();
+        mOnDebugLine = nullptr;
         const QJsonObject held = mDaemon.config();
-        const bool graceWarned =
-            !mDebugLines.filter(QStringLiteral("corveld may not hold it")).isEmpty();
+        const qsizetype warnings =
+            mDebugLines.filter(QStringLiteral("corveld may not hold it")).size();
 
         QCOMPARE(exitCode, 0);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QVERIFY2(quitTook <= kGraceMs + kGraceSlackMs, qPrintable(QString::number(quitTook)));
-        if (graceWarned) {
+        QCOMPARE(warnings, endedByGrace ? 1 : 0);
+        if (endedByGrace) {
             // Qt may fire a timer up to 5% early.
             QVERIFY2(quitTook >= kGraceMs * 9 / 10, qPrintable(QString::number(quitTook)));
         }
@@ -282,10 +320,10 @@ private slots:
                      qPrintable(change.folderID));
         }
         const QStringList ignored = ignoredIn(held);
-        for (qsizetype i = editsGivenUp; i < edits.size(); ++i) {
-            const QString& edit = edits.at(i);
-            QVERIFY2(ignored.contains(edit) || refused.contains(edit) || graceWarned,
-                     qPrintable(edit));
+        for (const QString& edit : std::as_const(edits)) {
+            QVERIFY2(ignored.contains(edit) || refused.contains(edit) || givenUp.contains(edit) ||
+                         warned.contains(edit),
+                     qPrintable(edit + QStringLiteral(" was dropped without a word")));
         }
     }
 };
