@@ -24,14 +24,13 @@ QString DeviceKey(const DeviceList& devices, const QString& deviceID) {
 }
 
 SameDevice::SameDevice(const DeviceList& devices, const QString& deviceID)
-    : mDevices(devices), mID(deviceID), mKey(DeviceKey(devices, deviceID)) {}
+    : mDevices(devices), mID(deviceID) {}
 
 bool SameDevice::operator()(const QString& otherID) const {
     if (otherID == mID) {
         return true;
     }
-    // IDs that name one device differ at most in letter case.
-    return SameID(otherID, mID) && DeviceKey(mDevices, otherID) == mKey;
+    return SameID(otherID, mID) && DeviceKey(mDevices, otherID) == DeviceKey(mDevices, mID);
 }
 
 }  // namespace Corvel

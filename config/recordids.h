@@ -50,7 +50,8 @@ std::shared_ptr<Device> DeviceNamedBy(const DeviceList& devices, const QString& 
 // names, else the ID in one letter case.
 QString DeviceKey(const DeviceList& devices, const QString& deviceID);
 
-// Whether the IDs name one device; cheaper than comparing keys where most IDs differ.
+// Whether an ID names the device `deviceID` names. The devices are looked at only for IDs
+// that differ from it in letter case alone: any other ID names another device or none.
 class SameDevice {
 public:
     SameDevice(const DeviceList& devices, const QString& deviceID);
@@ -59,7 +60,6 @@ public:
 private:
     const DeviceList& mDevices;
     QString mID;
-    QString mKey;
 };
 
 }  // namespace Corvel

@@ -56,7 +56,7 @@ public:
     // Adds a row for each configured device (name and ID only, no search text).
     void LoadDevices();
     std::shared_ptr<CheckedDeviceListItem> DeviceDictToItem(const QVariantMap& device) const;
-    // Checks the rows whose device ID is listed, in any letter case, and keeps them as the
+    // Checks the rows of the devices the IDs name (DeviceIDKey) and keeps them as the
     // original choice; unchecks the others. Call it right after Update, before any filter.
     void SetCheckedDevicesForFolder(const QStringList& deviceIDs);
     // The device an ID names among the configuration's devices (see recordids.h: a
