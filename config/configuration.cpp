@@ -914,9 +914,8 @@ void Configuration::UnIgnoreFolder(const QString& folderID) {
 template <class Section>
 void Configuration::editSection(std::shared_ptr<Section> Configuration::*section,
                                 std::function<void(Section&)> change) {
-    if (!(this->*section)) {
-        return;
-    }
+    // Kept also while the model has no such section (before the first reading): it changes
+    // the section the daemon's document brings.
     apply([section, change = std::move(change)](Configuration& config) {
         if (const std::shared_ptr<Section>& held = config.*section) {
             change(*held);

@@ -232,10 +232,10 @@ public:
     virtual void UnIgnoreDevice(const QString& deviceID);
     virtual void UnIgnoreFolder(const QString& folderID);
 
-    // Changes the "options" or "gui" section; nothing while the model has none. The change
-    // is applied again to every reading that comes before the daemon has taken it, so it
-    // must set values rather than derive them from what is there. The caller notifies and
-    // posts.
+    // Changes the "options" or "gui" section. The change is applied again to every reading
+    // that comes before the daemon has taken it, so it must set values rather than derive
+    // them from what is there. One made while the model has no such section (before the
+    // first reading) changes the section a reading brings. The caller notifies and posts.
     virtual void EditOptions(std::function<void(Options&)> change);
     virtual void EditGui(std::function<void(Gui&)> change);
 

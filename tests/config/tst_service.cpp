@@ -767,6 +767,77 @@ private slots:
         QCOMPARE(configRequestLines().count(kPostConfig), 1);
     }
 
+    // The user changes an option or a gui setting while the first reading is on its way (the
+    // preferences show the design values then): the change reaches the daemon after that
+    // reading, and every other value of the section stays as the daemon holds it.
+    void sectionEditBeforeTheFirstReadingIsKept_data() {
+        QTest::addColumn<bool>("editsOptions");  // else the gui section
+        QTest::addColumn<bool>("ignoreDevice");
+        QTest::newRow("an option") << true << false;
+        QTest::newRow("an option beside an ignored device") << true << true;
+        QTest::newRow("a gui setting") << false << false;
+    }
+
+    void sectionEditBeforeTheFirstReadingIsKept() {
+        QFETCH(bool, editsOptions);
+        QFETCH(bool, ignoreDevice);
+        // Values of the daemon's own that neither the records nor the window would make.
+        QJsonObject doc = mDaemon.config();
+        QJsonObject options = doc.value(QStringLiteral("options")).toObject();
+        options.insert(QStringLiteral("maxSendKbps"), 250);
+        options.insert(QStringLiteral("localAnnouncePort"), 21099);
+        QJsonObject gui = doc.value(QStringLiteral("gui")).toObject();
+        gui.insert(QStringLiteral("theme"), QStringLiteral("black"));
+        gui.insert(QStringLiteral("useTLS"), true);
+        // As the daemon's has: a reading of a gui without a key makes a new one.
+        gui.insert(QStringLiteral("apiKey"), QStringLiteral("served-api-key"));
+        doc.insert(QStringLiteral("options"), options);
+        doc.insert(QStringLiteral("gui"), gui);
+        mDaemon.setConfig(doc);
+        mDaemon.script("GET", kConfigPath,
+                       {.status = 200, .body = QJsonDocument(doc).toJson(), .delayMs = 300});
+        // What a client posts of the sections it has read, the edit made on them.
+        Configuration reader;
+        QVERIFY(reader.ParseGetRequest(200, QJsonDocument(doc).toJson()));
+        Configuration client;
+        client.RequestConfiguration();
+
+        const auto edit = [&](Configuration& config) {
+            if (editsOptions) {
+                config.EditOptions([](Options& o) { o.maxRecvKbps = 77; });
+            } else {
+                config.EditGui([](Gui& g) { g.debugging = true; });
+            }
+        };
+        edit(reader);
+        edit(client);
+        if (ignoreDevice) {
+            client.IgnoreDevice(kDeviceC);
+        }
+        client.PostConfiguration();
+        client.ForceNotifyObservers();
+        QVERIFY(!client.configLoaded() && !client.options && !client.gui);
+        QTRY_VERIFY(client.configLoaded() && idle(client));
+
+        const QJsonObject held = mDaemon.config();
+        const QJsonObject expected = QJsonObject::fromVariantMap(reader.GetDict());
+        for (const QString& section : {QStringLiteral("options"), QStringLiteral("gui")}) {
+            const QString difference =
+                firstDifference(held.value(section), expected.value(section));
+            QVERIFY2(difference.isEmpty(), qPrintable(section + QStringLiteral(": ") + difference));
+        }
+        QCOMPARE(held.value("options")["maxRecvKbps"].toInt(), editsOptions ? 77 : 0);
+        QCOMPARE(held.value("gui")["debugging"].toBool(), !editsOptions);
+        QCOMPARE(ignoredIn(held), ignoreDevice ? QStringList{kDeviceC} : QStringList{});
+        QVERIFY(folderIn(held, QStringLiteral("f1")));
+        QCOMPARE(configRequestLines().count(kPostConfig), 1);
+        if (editsOptions) {
+            QCOMPARE(client.options->maxRecvKbps, 77);
+        } else {
+            QVERIFY(client.gui->debugging);
+        }
+    }
+
     // The daemon refuses the post on its way as the user quits: it is not sent again, the quit
     // ends on the refusal, and the refusal reaches the system log and the debug output, the
     // logs that still take lines then.

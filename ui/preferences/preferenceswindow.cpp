@@ -491,11 +491,13 @@ bool PreferencesWindow::checkChangedFields(const Changes& changed) {
             return false;
         }
     }
-    // Without a gui record there is nothing to write the address into.
-    const auto& gui = Corvel::Configuration::GetInstance()->gui;
-    if (changed.listenAddress && gui) {
+    if (changed.listenAddress) {
+        // Before the first reading the edit waits for the daemon's address; what the user
+        // typed is checked against the address the fields showed.
+        const auto& gui = Corvel::Configuration::GetInstance()->gui;
         const ListenEdit edit = listenEdit();
-        const HostAndPort target = edit.Over(gui->address);
+        const HostAndPort target = edit.Over(
+            gui ? gui->address : JoinListenAddress({mLoaded.listenAddress, mLoaded.listenPort}));
         const auto refuseHost = [&] {
             refuse(AdvancedPage, AdvancedContainer->ListenAddressField,
                    AdvancedContainerControl::HostWarning(target.host));

@@ -151,7 +151,8 @@ private slots:
 
     void cleanup() { config()->RemoveObserver(&mRecorder); }
 
-    // Before the first reading: nothing to show but the design values, nothing to write into.
+    // Before the first reading: nothing to show but the design values. The user only looks
+    // and cancels: an OK would make an edit that waits for the first reading.
     void designValuesBeforeTheFirstConfiguration() {
         QVERIFY(!config()->options && !config()->gui);
         PreferencesWindow window;
@@ -169,8 +170,9 @@ private slots:
         window.AdvancedContainer->ListenPortField->setText(QStringLiteral("9000"));
         window.BandwidthContainer->MaxUploadField->setText(QStringLiteral("5"));
         QVERIFY(window.CheckFieldChanges());
-        window.SavePreferencesButton_Action();  // must not end the program
-        QCOMPARE(window.result(), int(QDialog::Accepted));
+        window.SavePreferencesButton_CancelAction();
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QVERIFY(!config()->AwaitsAnswer());
     }
 
     void ratesShown_data() {
@@ -509,6 +511,59 @@ private slots:
     }
 
     // --- Against the stand-in. ---
+
+    // The user opens the preferences while the first reading is on its way, so the window shows
+    // its design values: a bad address is refused as it is later, and OK keeps what the user
+    // changed, which reaches the daemon after that reading beside everything it held. The
+    // first test to read: the configuration has read nothing yet.
+    void okBeforeTheFirstReadingIsKept() {
+        QVERIFY(!config()->configLoaded());
+        QVERIFY(mDaemon.start());
+        Corvel::mMyID = kMe;
+        QJsonObject doc = storedDocument(mDaemon.folderRoot.path(), nothing());
+        setKey("options", "maxRecvKbps", 1500)(doc);
+        setKey("gui", "theme", QStringLiteral("black"))(doc);
+        mDaemon.daemon.setConfig(doc);
+        // What the posted document must be: the daemon's as the client reads it, the changes
+        // made on it.
+        QJsonObject want;
+        {
+            Corvel::Configuration reader;
+            QVERIFY(reader.ParseGetRequest(200, QJsonDocument(doc).toJson()));
+            want = QJsonObject::fromVariantMap(reader.GetDict());
+        }
+        setKey("options", "maxSendKbps", 5)(want);
+        setKey("gui", "debugging", true)(want);
+        setKey("gui", "address", QStringLiteral("127.0.0.2:8384"))(want);
+        rename(QStringLiteral("Studio"))(want);
+        mDaemon.daemon.script("GET", QStringLiteral("/rest/system/config"),
+                              StandIn::Script::Delayed(300));
+        config()->RequestConfiguration();
+
+        RecordingPresenter presenter;
+        PreferencesWindow window;
+        typeAddress(QStringLiteral("127.0.0.300"), {})(window);
+        window.SavePreferencesButton->LeftButton()->click();
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown.first().message,
+                 AdvancedContainerControl::kListenAddressRequiresIPv4LS());
+        QCOMPARE(window.result(), 0);
+        QVERIFY(!config()->AwaitsAnswer());
+
+        typeAddress(QStringLiteral("127.0.0.2"), {})(window);
+        typeRate(true, QStringLiteral("5"), 0)(window);
+        typeName(QStringLiteral("Studio"))(window);
+        window.AdvancedContainer->DebuggingCheckBox->setChecked(true);
+        window.SavePreferencesButton->LeftButton()->click();
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(!config()->configLoaded());
+
+        QTRY_VERIFY(config()->configLoaded());
+        QCOMPARE(mDaemon.onlyPost(), want);
+        QCOMPARE(config()->options->maxSendKbps, 5);
+        QCOMPARE(config()->gui->address, QStringLiteral("127.0.0.2:8384"));
+    }
 
     void loadsTheConfiguration() {
         QJsonObject doc = standardDocument(mDaemon.folderRoot.path());
