@@ -1,5 +1,7 @@
 #include "config/recordids.h"
 
+#include <QStringView>
+
 #include "config/device.h"
 
 namespace Corvel {
@@ -12,6 +14,34 @@ const QString& idOf(const std::shared_ptr<Device>& device) {
 
 }  // namespace
 
+bool SameID(const QString& first, const QString& second) {
+    // Folding costs far more than comparing, and IDs are mostly ASCII. Characters that are the
+    // same need no folding, and two ASCII characters fold alike only as one letter in two
+    // cases: only what follows the IDs' common beginning is compared folded, and only when it
+    // does not begin with two ASCII characters that differ (a surrogate pair is kept whole).
+    const auto [firstDiffers, secondDiffers] =
+        std::mismatch(first.cbegin(), first.cend(), second.cbegin(), second.cend());
+    if (firstDiffers == first.cend() || secondDiffers == second.cend()) {
+        return firstDiffers == first.cend() && secondDiffers == second.cend();
+    }
+    const char16_t one = firstDiffers->unicode();
+    const char16_t other = secondDiffers->unicode();
+    if (one < 0x80 && other < 0x80) {
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; };
+        if (lower(one) != lower(other)) {
+            return false;
+        }
+    }
+    qsizetype from = firstDiffers - first.cbegin();
+    if (from > 0 && first.at(from - 1).isHighSurrogate()) {
+        --from;
+    }
+    return QStringView(first).sliced(from).compare(QStringView(second).sliced(from),
+                                                   Qt::CaseInsensitive) == 0;
+}
+
+NamedRecord::NamedRecord(const QString& id) : mState(std::make_shared<State>(State{id})) {}
+
 std::shared_ptr<Device> DeviceNamedBy(const DeviceList& devices, const QString& deviceID) {
     const auto found = FindByID(devices.cbegin(), devices.cend(), deviceID, idOf);
     return found != devices.cend() ? *found : nullptr;
@@ -20,17 +50,50 @@ std::shared_ptr<Device> DeviceNamedBy(const DeviceList& devices, const QString& 
 QString DeviceKey(const DeviceList& devices, const QString& deviceID) {
     // An unlisted ID's key cannot be a listed device's: that device would be named by it.
     const std::shared_ptr<Device> device = DeviceNamedBy(devices, deviceID);
-    return device ? device->deviceID : deviceID.toCaseFolded();
+    return device ? device->deviceID : FoldedID(deviceID);
 }
 
 SameDevice::SameDevice(const DeviceList& devices, const QString& deviceID)
     : mDevices(devices), mID(deviceID) {}
 
 bool SameDevice::operator()(const QString& otherID) const {
-    if (otherID == mID) {
-        return true;
+    return SameDeviceID(otherID, mID,
+                        [this](const QString& id) { return DeviceKey(mDevices, id); });
+}
+
+DeviceIndex::DeviceIndex(const DeviceList& devices) : mDevices(devices) {
+    mExact.reserve(devices.size());
+    for (const std::shared_ptr<Device>& device : devices) {
+        if (!mExact.contains(device->deviceID)) {
+            mExact.insert(device->deviceID, device);
+        }
     }
-    return SameID(otherID, mID) && DeviceKey(mDevices, otherID) == DeviceKey(mDevices, mID);
+}
+
+std::shared_ptr<Device> DeviceIndex::NamedBy(const QString& deviceID) const {
+    if (const auto exact = mExact.constFind(deviceID); exact != mExact.cend()) {
+        return *exact;
+    }
+    if (!mFolded) {
+        mFolded.emplace();
+        mFolded->reserve(mDevices.size());
+        for (const std::shared_ptr<Device>& device : mDevices) {
+            const QString folded = FoldedID(device->deviceID);
+            if (!mFolded->contains(folded)) {
+                mFolded->insert(folded, device);
+            }
+        }
+    }
+    return mFolded->value(FoldedID(deviceID));
+}
+
+QString DeviceIndex::Key(const QString& deviceID) const {
+    const std::shared_ptr<Device> device = NamedBy(deviceID);
+    return device ? device->deviceID : FoldedID(deviceID);
+}
+
+bool DeviceIndex::Same(const QString& first, const QString& second) const {
+    return SameDeviceID(first, second, [this](const QString& id) { return Key(id); });
 }
 
 }  // namespace Corvel

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace Corvel {
 
@@ -13,8 +15,12 @@ class Device;
 // records may differ only in letter case, and a peer or an older document may write an ID in
 // another case than the one the client holds.
 
-inline bool SameID(const QString& first, const QString& second) {
-    return first.compare(second, Qt::CaseInsensitive) == 0;
+// The IDs in any letter case, as Qt compares them with Qt::CaseInsensitive.
+bool SameID(const QString& first, const QString& second);
+
+// The form two IDs share exactly when SameID holds for them: a key for lookups.
+inline QString FoldedID(const QString& id) {
+    return id.toCaseFolded();
 }
 
 // The record an edit that names `id` acts on: the first with exactly that ID, else the first
@@ -36,6 +42,45 @@ Iterator FindByID(Iterator first, Iterator last, const QString& id, IDOf idOf) {
                     [&id](const QString& other) { return SameID(other, id); });
 }
 
+// What an edit names by ID. It resolves the ID once, by FindByID, on the first model it is made
+// on that holds such a record or that was read from the daemon, and from then on names exactly
+// that record: a model without it gets nothing from the edit, whatever other record's ID differs
+// from it in letter case alone. An ID that named no record keeps naming none, so it is acted on
+// only where nothing else is named by it. Copies share the resolution.
+class NamedRecord {
+public:
+    explicit NamedRecord(const QString& id);
+
+    // The ID to act with in a model, or nothing. `find` gives the ID of the record FindByID
+    // finds for an ID in that model, nothing when none; `read`: the model was read from the
+    // daemon, so a record it lacks is not there to be named.
+    template <class Find>
+    std::optional<QString> In(Find find, bool read) const {
+        State& state = *mState;
+        if (state.kind == Kind::Open) {
+            if (const std::optional<QString> found = find(state.id)) {
+                state = {*found, Kind::Record};
+                return found;
+            }
+            if (!read) {
+                return std::nullopt;
+            }
+            state.kind = Kind::None;
+        }
+        const std::optional<QString> found = find(state.id);
+        const bool acts = state.kind == Kind::Record ? found == state.id : !found;
+        return acts ? std::optional<QString>(state.id) : std::nullopt;
+    }
+
+private:
+    enum class Kind { Open, Record, None };
+    struct State {
+        QString id;
+        Kind kind = Kind::Open;
+    };
+    std::shared_ptr<State> mState;
+};
+
 // A device ID held anywhere (an edit, a folder's share, an invite) names the listed device
 // FindByID finds for it. A folder's share belongs to the device an edit names when both IDs
 // name the same listed device, so "DEV-Q" and "dev-q" stay apart while both are listed, and a
@@ -47,19 +92,48 @@ using DeviceList = QList<std::shared_ptr<Device>>;
 std::shared_ptr<Device> DeviceNamedBy(const DeviceList& devices, const QString& deviceID);
 
 // Two IDs name one device exactly when their keys are equal: the ID of the listed device each
-// names, else the ID in one letter case.
+// names, else the ID folded to one letter case.
 QString DeviceKey(const DeviceList& devices, const QString& deviceID);
 
-// Whether an ID names the device `deviceID` names. The devices are looked at only for IDs
-// that differ from it in letter case alone: any other ID names another device or none.
+// Whether two IDs name one device, given the key of an ID. Keys are asked for only for IDs
+// that differ in letter case alone: any other two name two devices, or none.
+template <class KeyOf>
+bool SameDeviceID(const QString& first, const QString& second, KeyOf keyOf) {
+    return first == second || (SameID(first, second) && keyOf(first) == keyOf(second));
+}
+
+// Whether an ID names the device `deviceID` names, walking the devices only for IDs that
+// differ from it in letter case alone.
 class SameDevice {
 public:
     SameDevice(const DeviceList& devices, const QString& deviceID);
     bool operator()(const QString& otherID) const;
 
 private:
-    const DeviceList& mDevices;
+    // The list as it was (shared, not copied).
+    DeviceList mDevices;
     QString mID;
+};
+
+// The same rule for many IDs at once: the devices are looked up by exact and by folded ID, so
+// resolving each ID costs the same however many devices are listed. Built once for a window
+// or an edit.
+class DeviceIndex {
+public:
+    explicit DeviceIndex(const DeviceList& devices);
+
+    std::shared_ptr<Device> NamedBy(const QString& deviceID) const;
+    QString Key(const QString& deviceID) const;
+    bool Same(const QString& first, const QString& second) const;
+
+private:
+    // The list as it was (shared, not copied).
+    DeviceList mDevices;
+    // The first device with each ID, and with each folded ID. Folding costs far more than
+    // hashing and most IDs name a device exactly: the folded IDs are made only once an ID is
+    // not found as it stands.
+    QHash<QString, std::shared_ptr<Device>> mExact;
+    mutable std::optional<QHash<QString, std::shared_ptr<Device>>> mFolded;
 };
 
 }  // namespace Corvel

@@ -4,6 +4,7 @@
 
 #include "config/configuration.h"
 #include "config/folder.h"
+#include "config/recordids.h"
 #include "core/exceptions.h"
 #include "platform/volumes.h"
 #include "tests/config/recordtestsupport.h"
@@ -201,6 +202,67 @@ private slots:
         }
         folder.RemoveDevice(removed, {});
         QCOMPARE(shareIDs(folder), left);
+    }
+
+    // The ID rule's quick paths give what Qt's comparison of the whole IDs in any letter case
+    // gives, also where folding leaves ASCII or a surrogate pair.
+    void sameIDInAnyLetterCase_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("same");
+        const QString deseretCapital = QString::fromUcs4(U"\U00010400");
+        const QString deseretSmall = QString::fromUcs4(U"\U00010428");
+        QTest::newRow("equal") << "ABC-1"
+                               << "ABC-1" << true;
+        QTest::newRow("letter case") << "ABC-1"
+                                     << "abc-1" << true;
+        QTest::newRow("a digit apart after a long common beginning")
+            << "ABCDEFG-ABCDEFG-0000001"
+            << "abcdefg-ABCDEFG-0000002" << false;
+        QTest::newRow("one begins the other") << "ABC"
+                                              << "abcd" << false;
+        QTest::newRow("empty") << ""
+                               << "" << true;
+        QTest::newRow("Kelvin sign") << u"\u212A-1"_qs << "k-1" << true;
+        QTest::newRow("long s") << u"A\u017F"_qs << "as" << true;
+        QTest::newRow("sharp s is not two") << u"\u00DF"_qs << "ss" << false;
+        QTest::newRow("sigma forms") << u"\u03A3\u03C3"_qs << u"\u03C2\u03A3"_qs << true;
+        QTest::newRow("a surrogate pair in two cases")
+            << deseretCapital + "x" << deseretSmall + "X" << true;
+        QTest::newRow("two letters of one script")
+            << deseretCapital << QString::fromUcs4(U"\U00010401") << false;
+    }
+
+    void sameIDInAnyLetterCase() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, same);
+        QCOMPARE(first.compare(second, Qt::CaseInsensitive) == 0, same);
+        QCOMPARE(SameID(first, second), same);
+        QCOMPARE(SameID(second, first), same);
+        QCOMPARE(FoldedID(first) == FoldedID(second), same);
+    }
+
+    // The lookups built once for many IDs answer as the walks over the devices do.
+    void deviceIndexFollowsTheRule() {
+        DeviceList devices;
+        for (const char* id : {"dev-q", "DEV-Q", "LAPTOP", "Phone", "LAPTOP"}) {
+            devices << std::make_shared<Device>(QString::fromUtf8(id), QStringLiteral("name"));
+        }
+        const DeviceIndex index(devices);
+        const QStringList ids{"dev-q", "DEV-Q", "Dev-Q",  "laptop", "LAPTOP",
+                              "PHONE", "phone", "tablet", ""};
+        for (const QString& id : ids) {
+            QCOMPARE(index.NamedBy(id), DeviceNamedBy(devices, id));
+            QCOMPARE(index.Key(id), DeviceKey(devices, id));
+            for (const QString& other : ids) {
+                QCOMPARE(index.Same(id, other), SameDevice(devices, id)(other));
+            }
+        }
+        QCOMPARE(index.NamedBy("laptop"), devices.at(2));
+        QCOMPARE(index.NamedBy("Dev-Q"), devices.at(0));
+        QVERIFY(!index.Same("dev-q", "DEV-Q"));
+        QVERIFY(index.Same("Phone", "PHONE"));
     }
 
     void foldersOnOneVolumeShareOneDrive() {
