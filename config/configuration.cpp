@@ -49,8 +49,30 @@ const QString& deviceIDOf(const std::shared_ptr<Device>& device) {
 
 // A share is made only with a device the configuration lists.
 void dropUnlistedShares(Folder& folder, const DeviceList& devices) {
+    if (folder.devices.isEmpty()) {
+        return;
+    }
+    const DeviceIndex listed(devices);
     folder.devices.removeIf(
-        [&](const FolderDevice& share) { return !DeviceNamedBy(devices, share.deviceID); });
+        [&](const FolderDevice& share) { return !listed.NamedBy(share.deviceID); });
+}
+
+// Takes every share of the device off the folder: a hand-edited folder may hold two.
+void unshare(Folder& folder, const QString& deviceID, const DeviceList& devices) {
+    folder.devices.removeIf([named = SameDevice(devices, deviceID)](const FolderDevice& share) {
+        return named(share.deviceID);
+    });
+}
+
+std::optional<QString> foundID(const std::shared_ptr<Device>& device) {
+    return device ? std::optional<QString>(device->deviceID) : std::nullopt;
+}
+
+// The first record with exactly the ID.
+template <typename Records, typename IDOf>
+auto findExactly(Records& records, IDOf idOf, const QString& id) {
+    return std::find_if(records.begin(), records.end(),
+                        [&](const auto& record) { return idOf(record) == id; });
 }
 
 // The warnings of a quit, once the application log takes nothing more.
@@ -70,12 +92,12 @@ void unregister(QHash<QString, std::shared_ptr<Record>>& lookup, const QString& 
     }
 }
 
-// Takes the record that `id` names (see FindByID) out of its list and lookup.
+// Takes the first record with exactly the ID out of its list and lookup.
 template <typename Record>
 void removeRecord(QList<std::shared_ptr<Record>>& records,
                   QHash<QString, std::shared_ptr<Record>>& lookup,
                   const QString& (*idOf)(const std::shared_ptr<Record>&), const QString& id) {
-    const auto found = FindByID(records.begin(), records.end(), id, idOf);
+    const auto found = findExactly(records, idOf, id);
     if (found == records.end()) {
         return;
     }
@@ -315,11 +337,12 @@ void Configuration::install(Model&& model) {
     ignoredFolders = std::move(model.ignoredFolders);
     ignoredFoldersLookupDict = std::move(model.ignoredFoldersLookup);
     mOtherSections = std::move(model.otherSections);
+    // Before the kept edits, which resolve what they name on the first reading, and before the
+    // notification, so that an observer may post from its Update.
+    mconfigLoaded = true;
     // What the daemon has not taken yet shows on top of what it holds.
     mRequests->ApplyKept(*this);
     mRequests->ModelRead();
-    // Before the notification, so that an observer may post from its Update.
-    mconfigLoaded = true;
     if (model.partnerAppended) {
         const Device& partner = *devices.constLast();
         LogWhenReady(
@@ -598,6 +621,30 @@ bool Configuration::HasFolderWithLabelContaining(const QString& text) const {
 
 // --- Editing ---
 
+std::shared_ptr<Folder> Configuration::folderNamed(const NamedRecord& folder) const {
+    const auto find = [this](const QString& id) -> std::optional<QString> {
+        const auto found = FindByID(folders.cbegin(), folders.cend(), id, folderIDOf);
+        return found != folders.cend() ? std::optional<QString>((*found)->id) : std::nullopt;
+    };
+    const std::optional<QString> id = folder.In(find, mconfigLoaded);
+    if (!id) {
+        return nullptr;
+    }
+    const auto found = findExactly(folders, folderIDOf, *id);
+    return found != folders.cend() ? *found : nullptr;
+}
+
+std::optional<QString> Configuration::deviceNamed(const NamedRecord& device) const {
+    return device.In([this](const QString& id) { return foundID(DeviceNamedBy(devices, id)); },
+                     mconfigLoaded);
+}
+
+std::optional<QString> Configuration::deviceNamed(const NamedRecord& device,
+                                                  const DeviceIndex& listed) const {
+    return device.In([&listed](const QString& id) { return foundID(listed.NamedBy(id)); },
+                     mconfigLoaded);
+}
+
 void Configuration::apply(Edit edit) {
     edit(*this);
     mRequests->Keep(std::move(edit));
@@ -653,13 +700,12 @@ void Configuration::AddNewFolderSilent(const QVariantMap& folderDict) {
     addFolder(std::make_shared<Folder>(folderDict), /*post=*/false);
 }
 
-std::shared_ptr<Folder> Configuration::putInPlace(Configuration& config, const QString& folderID,
+std::shared_ptr<Folder> Configuration::putInPlace(Configuration& config, const NamedRecord& named,
                                                   const FolderMaker& make) {
-    const auto found = FindByID(config.folders.begin(), config.folders.end(), folderID, folderIDOf);
-    if (found == config.folders.end()) {
+    const std::shared_ptr<Folder> folder = config.folderNamed(named);
+    if (!folder) {
         return nullptr;
     }
-    std::shared_ptr<Folder>& folder = *found;
     std::shared_ptr<Folder> replacement = make(config, *folder);
     // The disk status and the free-space check need the drive of the folder's volume.
     if (!replacement->path.isEmpty()) {
@@ -667,17 +713,17 @@ std::shared_ptr<Folder> Configuration::putInPlace(Configuration& config, const Q
     }
     unregister(config.foldersLookupDict, folder->id, folder);
     config.foldersLookupDict.insert(replacement->id, replacement);
-    folder = replacement;
+    config.folders.replace(config.folders.indexOf(folder), replacement);
     return replacement;
 }
 
 void Configuration::changeFolder(const QString& folderID, FolderMaker make) {
-    const std::shared_ptr<Folder> changed = putInPlace(*this, folderID, make);
+    const NamedRecord named(folderID);
+    const std::shared_ptr<Folder> changed = putInPlace(*this, named, make);
     if (!changed) {
         return;
     }
-    mRequests->Keep(
-        [folderID, make](Configuration& config) { putInPlace(config, folderID, make); });
+    mRequests->Keep([named, make](Configuration& config) { putInPlace(config, named, make); });
     changed->SetIconStandard();
     changed->writeIgnoredFilesList();
 }
@@ -690,16 +736,44 @@ void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
 }
 
 void Configuration::EditFolder(const QString& folderID, const FolderChanges& changes) {
-    changeFolder(folderID, [changes](Configuration& config, const Folder& folder) {
-        QVariantMap dict = folder.GetDict();
-        ApplyDictChanges(dict, changes.values);
-        std::shared_ptr<Folder> edited = Folder::MakeFolderFromDictionary(dict);
-        for (const QString& deviceID : changes.unsharedFrom) {
-            edited->RemoveDevice(deviceID, config.devices);
+    const auto named = [](const QStringList& deviceIDs) {
+        QList<NamedRecord> devices;
+        devices.reserve(deviceIDs.size());
+        for (const QString& deviceID : deviceIDs) {
+            devices.append(NamedRecord(deviceID));
         }
-        for (const QString& deviceID : changes.sharedWith) {
-            if (DeviceNamedBy(config.devices, deviceID)) {
-                edited->AddDevice(deviceID, QString(), config.devices);
+        return devices;
+    };
+    changeFolder(folderID, [values = changes.values, shared = named(changes.sharedWith),
+                            unshared = named(changes.unsharedFrom)](Configuration& config,
+                                                                    const Folder& folder) {
+        QVariantMap dict = folder.GetDict();
+        ApplyDictChanges(dict, values);
+        std::shared_ptr<Folder> edited = Folder::MakeFolderFromDictionary(dict);
+        if (shared.isEmpty() && unshared.isEmpty()) {
+            return edited;
+        }
+        // A window may change the shares of every device at once: each share and each
+        // device is looked up, never searched for.
+        const DeviceIndex listed(config.devices);
+        QSet<QString> dropped;
+        for (const NamedRecord& device : unshared) {
+            if (const std::optional<QString> id = config.deviceNamed(device, listed)) {
+                dropped.insert(listed.Key(*id));
+            }
+        }
+        QSet<QString> held;
+        edited->devices.removeIf([&](const FolderDevice& share) {
+            const QString key = listed.Key(share.deviceID);
+            held.insert(key);
+            return dropped.contains(key);
+        });
+        held.subtract(dropped);
+        for (const NamedRecord& device : shared) {
+            const std::optional<QString> id = config.deviceNamed(device, listed);
+            if (id && listed.NamedBy(*id) && !held.contains(*id)) {
+                edited->devices.append(FolderDevice(*id, QString()));
+                held.insert(*id);
             }
         }
         return edited;
@@ -709,18 +783,19 @@ void Configuration::EditFolder(const QString& folderID, const FolderChanges& cha
 void Configuration::DeleteFolder(const QString& folderID) {
     QString keptPath;
     bool pathKept = false;
-    const auto found = FindByID(folders.cbegin(), folders.cend(), folderID, folderIDOf);
-    if (found != folders.cend()) {
-        Folder& folder = **found;
-        if (OtherFoldersUseThisPath(folder.id, folder.path)) {
-            keptPath = folder.path;
+    const NamedRecord named(folderID);
+    if (const std::shared_ptr<Folder> folder = folderNamed(named)) {
+        if (OtherFoldersUseThisPath(folder->id, folder->path)) {
+            keptPath = folder->path;
             pathKept = true;
         } else {
-            folder.RemoveCustomIcon();
-            folder.removeIgnoredFilesList();
+            folder->RemoveCustomIcon();
+            folder->removeIgnoredFilesList();
         }
-        apply([folderID](Configuration& config) {
-            removeRecord(config.folders, config.foldersLookupDict, folderIDOf, folderID);
+        apply([named](Configuration& config) {
+            if (const std::shared_ptr<Folder> held = config.folderNamed(named)) {
+                removeRecord(config.folders, config.foldersLookupDict, folderIDOf, held->id);
+            }
         });
     }
     commit();
@@ -778,24 +853,29 @@ void Configuration::AddNewDeviceSilent(const QString& deviceID, const QString& n
 }
 
 void Configuration::DeleteDevice(const QString& deviceID) {
-    apply([deviceID](Configuration& config) {
-        for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
-            folder->RemoveDevice(deviceID, config.devices);
+    apply([named = NamedRecord(deviceID)](Configuration& config) {
+        const std::optional<QString> id = config.deviceNamed(named);
+        if (!id) {
+            return;
         }
-        removeRecord(config.devices, config.devicesLookupDict, deviceIDOf, deviceID);
+        for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
+            unshare(*folder, *id, config.devices);
+        }
+        removeRecord(config.devices, config.devicesLookupDict, deviceIDOf, *id);
     });
     commit();
 }
 
 Configuration::Edit Configuration::sharing(const QStringList& folderIDs, const QString& deviceID,
                                            const QString& introducedBy) {
-    return [folderIDs, deviceID, introducedBy](Configuration& config) {
-        if (!DeviceNamedBy(config.devices, deviceID)) {
+    return [folderIDs, named = NamedRecord(deviceID), introducedBy](Configuration& config) {
+        const std::optional<QString> id = config.deviceNamed(named);
+        if (!id || findExactly(config.devices, deviceIDOf, *id) == config.devices.end()) {
             return;
         }
         for (const QString& folderID : folderIDs) {
             if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
-                folder->AddDevice(deviceID, introducedBy, config.devices);
+                folder->AddDevice(*id, introducedBy, config.devices);
             }
         }
     };
@@ -807,20 +887,27 @@ void Configuration::AddDeviceToFolders(const QStringList& folderIDs, const QStri
 }
 
 void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID) {
-    apply([folderIDs, deviceID](Configuration& config) {
+    apply([folderIDs, named = NamedRecord(deviceID)](Configuration& config) {
+        const std::optional<QString> id = config.deviceNamed(named);
+        if (!id) {
+            return;
+        }
         for (const QString& folderID : folderIDs) {
             if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
-                folder->RemoveDevice(deviceID, config.devices);
+                unshare(*folder, *id, config.devices);
             }
         }
     });
 }
 
 void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& newDeviceID) {
-    apply([oldDeviceID, newDeviceID](Configuration& config) {
-        const std::shared_ptr<Device> device = DeviceNamedBy(config.devices, oldDeviceID);
+    apply([named = NamedRecord(oldDeviceID), newDeviceID](Configuration& config) {
+        const std::optional<QString> oldID = config.deviceNamed(named);
+        if (!oldID) {
+            return;
+        }
         // Shares left on the old ID would name a device the daemon no longer has.
-        const SameDevice renamed(config.devices, oldDeviceID);
+        const SameDevice renamed(config.devices, *oldID);
         for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
             for (FolderDevice& share : folder->devices) {
                 if (renamed(share.deviceID)) {
@@ -828,19 +915,25 @@ void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& ne
                 }
             }
         }
-        if (!device) {
+        const auto device = findExactly(config.devices, deviceIDOf, *oldID);
+        if (device == config.devices.end()) {
             return;
         }
-        unregister(config.devicesLookupDict, device->deviceID, device);
-        device->deviceID = newDeviceID;
-        config.devicesLookupDict.insert(newDeviceID, device);
+        unregister(config.devicesLookupDict, *oldID, *device);
+        (*device)->deviceID = newDeviceID;
+        config.devicesLookupDict.insert(newDeviceID, *device);
     });
 }
 
 void Configuration::UpdateDeviceName(const QString& deviceID, const QString& name) {
-    apply([deviceID, name](Configuration& config) {
-        if (const std::shared_ptr<Device> device = DeviceNamedBy(config.devices, deviceID)) {
-            device->name = name;
+    apply([named = NamedRecord(deviceID), name](Configuration& config) {
+        const std::optional<QString> id = config.deviceNamed(named);
+        if (!id) {
+            return;
+        }
+        if (const auto device = findExactly(config.devices, deviceIDOf, *id);
+            device != config.devices.end()) {
+            (*device)->name = name;
         }
     });
 }

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "config/configurationrequests.h"
 #include "config/device.h"
@@ -17,6 +18,7 @@
 #include "config/folder.h"
 #include "config/gui.h"
 #include "config/options.h"
+#include "config/recordids.h"
 #include "core/observer.h"
 #include "core/quitwork.h"
 #include "daemon/daemonsubject.h"
@@ -37,16 +39,16 @@ namespace Corvel {
 //
 // Every edit is kept as the operation it is until the daemon has taken a post that carries
 // it, and a reading that arrives meanwhile becomes the model with those edits applied to
-// it again, in order. An edit sets what the user changed and nothing else. So a post never
-// undoes a change of the daemon's that the client has read, and a reading never undoes an
-// edit. (A change the daemon makes while the client's own post is on its way is still
-// overwritten by that post: the daemon's interface has no versions to compare.) A post
-// asked for while a request is in flight is sent, with the model as it is then, once that
-// request has ended. Nothing is posted and no configuration dictionary is sent before the
-// first reading: an empty model must never overwrite the daemon's configuration. An edit
-// made before it is kept all the same, made again on that reading and posted after it.
-// Which request goes when, through faults, announcements of the daemon's and quitting, is
-// ConfigurationRequests'.
+// it again, in order. An edit sets what the user changed and nothing else, on the records it
+// named when it was made. So a post never undoes a change of the daemon's that the client has
+// read, and a reading never undoes an edit. (A change the daemon makes while the client's own
+// post is on its way is still overwritten by that post: the daemon's interface has no
+// versions to compare.) A post asked for while a request is in flight is sent, with the model
+// as it is then, once that request has ended. Nothing is posted and no configuration
+// dictionary is sent before the first reading: an empty model must never overwrite the
+// daemon's configuration. An edit made before it is kept all the same, made again on that
+// reading and posted after it. Which request goes when, through faults, announcements of the
+// daemon's and quitting, is ConfigurationRequests'.
 //
 // Records handed out by the lookups are the model's own objects; a reading replaces
 // them, so a record held across a reading is no longer part of the model.
@@ -180,8 +182,9 @@ public:
     virtual bool HasFolderWithLabelContaining(const QString& text) const;
 
     // --- Editing. An edit that names a folder or a device takes the one with exactly that
-    // ID, and one whose ID differs only in letter case when none has it (FindByID); a share
-    // belongs to the listed device its ID names (see recordids.h). ---
+    // ID, and one whose ID differs only in letter case when none has it (FindByID), and keeps
+    // to that record on every reading it is made on again (NamedRecord); a share belongs to
+    // the listed device its ID names (see recordids.h). ---
     // Adding a folder marks it on disk (icon and ".cvignore"), then notifies; all but the
     // silent forms post. The ID is not checked: callers make sure it is new. The folder is
     // shared only with the devices the model lists, also when it is put again on a reading.
@@ -210,8 +213,8 @@ public:
                               const QStringList& folderIDs);
     virtual void AddNewDeviceSilent(const QString& deviceID, const QString& name,
                                     const QStringList& folderIDs);
-    // Unshares the device from every folder and removes it; notifies and posts. Its ID stays
-    // among the ignored devices.
+    // Takes every share of the device off every folder and removes it; notifies and posts.
+    // Its ID stays among the ignored devices.
     virtual void DeleteDevice(const QString& deviceID);
     // The caller notifies and posts after these. A device the model does not list is not
     // shared with: the daemon may have removed it.
@@ -269,13 +272,18 @@ private:
     void apply(Edit edit);
 
     void insertFolder(std::shared_ptr<Folder> folder);
+    // The folder or the ID of the device an edit acts on in this model (see NamedRecord).
+    std::shared_ptr<Folder> folderNamed(const NamedRecord& folder) const;
+    std::optional<QString> deviceNamed(const NamedRecord& device) const;
+    std::optional<QString> deviceNamed(const NamedRecord& device, const DeviceIndex& listed) const;
     // Builds a folder to take the place of the one given.
     using FolderMaker = std::function<std::shared_ptr<Folder>(Configuration&, const Folder&)>;
-    // Puts what `make` builds in the place of the folder with the ID (in any letter case),
-    // with the drive of its path; null when no folder has the ID.
-    static std::shared_ptr<Folder> putInPlace(Configuration& config, const QString& folderID,
+    // Puts what `make` builds in the place of the folder the edit names, with the drive of its
+    // path; null when the model has no such folder.
+    static std::shared_ptr<Folder> putInPlace(Configuration& config, const NamedRecord& named,
                                               const FolderMaker& make);
-    // Puts the folder in place, keeps that as an edit and marks the folder on disk.
+    // Puts the folder the ID names in place, keeps that as an edit and marks the folder on
+    // disk.
     void changeFolder(const QString& folderID, FolderMaker make);
     void addFolder(std::shared_ptr<Folder> folder, bool post);
     void addDevice(const QString& deviceID, const QString& name, const QStringList& folderIDs,

@@ -438,6 +438,188 @@ private slots:
         QCOMPARE(heldDevices, devices);
     }
 
+    // Another client removes DEV-Q, or PICS, and the daemon announces it; before that reading
+    // is in, the user edits the record as the model still shows it. Made again on the reading,
+    // the edit touches no other record, however close its ID: dev-q and pics stay as the daemon
+    // holds them, in the model and in the daemon. Where the daemon changed something else
+    // instead, the edit acts on its record.
+    void keptEditActsOnTheRecordItNamed_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("removed");      // by the daemon; empty: nothing
+        QTest::addColumn<QStringList>("folders");  // ID, label, shares
+        QTest::addColumn<QStringList>("devices");  // ID, name
+        using C = Configuration;
+        const QString pics = "pics Pics [dev-q DEV-Q]";
+        const QString picsAlone = "pics Pics [dev-q]";
+        const QString upper = "PICS PICS []";
+        const QStringList bothDevices{"dev-q lower", "DEV-Q upper"};
+        const QStringList lower{"dev-q lower"};
+        const auto rows = [&](const char* name, const Edit& edit, const QString& removed,
+                              const QStringList& removedFolders, const QStringList& removedDevices,
+                              const QStringList& folders, const QStringList& devices) {
+            QTest::addRow("%s, %s removed meanwhile", name, qPrintable(removed))
+                << edit << removed << removedFolders << removedDevices;
+            QTest::addRow("%s, still there", name) << edit << QString() << folders << devices;
+        };
+        rows(
+            "Remove Device DEV-Q", [](C* c) { c->DeleteDevice("DEV-Q"); }, "DEV-Q",
+            {picsAlone, upper}, lower, {picsAlone, upper}, lower);
+        rows(
+            "DEV-Q taken off pics", [](C* c) { c->RemoveDeviceFromFolders({"pics"}, "DEV-Q"); },
+            "DEV-Q", {picsAlone, upper}, lower, {picsAlone, upper}, bothDevices);
+        rows(
+            "DEV-Q unticked in pics' window",
+            [](C* c) {
+                c->EditFolder("pics", {{}, {}, {"DEV-Q"}});
+            },
+            "DEV-Q", {picsAlone, upper}, lower, {picsAlone, upper}, bothDevices);
+        rows("DEV-Q renamed", [](C* c) { c->UpdateDeviceName("DEV-Q", "Renamed"); }, "DEV-Q",
+             {picsAlone, upper}, lower, {pics, upper}, {"dev-q lower", "DEV-Q Renamed"});
+        rows("DEV-Q's ID changed", [](C* c) { c->UpdateDeviceID("DEV-Q", "DEV-R"); }, "DEV-Q",
+             {picsAlone, upper}, lower, {"pics Pics [dev-q DEV-R]", upper},
+             {"dev-q lower", "DEV-R upper"});
+        rows(
+            "PICS shared with DEV-Q",
+            [](C* c) { c->AddDeviceToFolders({"PICS"}, "DEV-Q", QString()); }, "DEV-Q",
+            {picsAlone, upper}, lower, {pics, "PICS PICS [DEV-Q]"}, bothDevices);
+        rows(
+            "Remove Folder PICS", [](C* c) { c->DeleteFolder("PICS"); }, "PICS", {pics},
+            bothDevices, {pics}, bothDevices);
+        rows(
+            "PICS saved in its window",
+            [](C* c) {
+                c->EditFolder("PICS", {{{"label", "Edited"}}, {"DEV-Q"}, {}});
+            },
+            "PICS", {pics}, bothDevices, {pics, "PICS Edited [DEV-Q]"}, bothDevices);
+        rows(
+            "PICS replaced",
+            [](C* c) {
+                QVariantMap dict = c->GetFolderByID("PICS")->GetDict();
+                dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
+                c->ReplaceFolder(dict);
+            },
+            "PICS", {pics}, bothDevices, {pics, "PICS Edited []"}, bothDevices);
+    }
+
+    void keptEditActsOnTheRecordItNamed() {
+        QFETCH(Edit, edit);
+        QFETCH(QString, removed);
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, devices);
+        const QJsonObject doc = document(
+            {StandIn::Daemon::FolderEntry("pics", "Pics", diskPath("One"), {"dev-q", "DEV-Q"}),
+             StandIn::Daemon::FolderEntry("PICS", "PICS", diskPath("Two"), {})},
+            {device("dev-q", "lower"), device("DEV-Q", "upper")});
+        mFixture.load(doc);
+        // What another client posts: the record and its shares gone, or another change.
+        QJsonObject served = doc;
+        const auto without = [&](const char* section, const char* idKey) {
+            QJsonArray kept;
+            for (const QJsonValue& record : served.value(QLatin1String(section)).toArray()) {
+                QJsonObject entry = record.toObject();
+                if (entry.value(QLatin1String(idKey)).toString() == removed) {
+                    continue;
+                }
+                QJsonArray shares;
+                for (const QJsonValue& share : entry.value(QStringLiteral("devices")).toArray()) {
+                    if (share[QStringLiteral("deviceID")].toString() != removed) {
+                        shares << share;
+                    }
+                }
+                if (entry.contains(QStringLiteral("devices"))) {
+                    entry.insert(QStringLiteral("devices"), shares);
+                }
+                kept << entry;
+            }
+            served.insert(QLatin1String(section), kept);
+        };
+        without("folders", "id");
+        without("devices", "deviceID");
+        if (removed.isEmpty()) {
+            served.insert(QStringLiteral("ignoredFolders"), QJsonArray{"elsewhere"});
+        }
+        StandIn::Daemon& daemon = mFixture.daemon;
+        daemon.setConfig(served);
+        daemon.script("GET", QStringLiteral("/rest/system/config"), StandIn::Script::Delayed(200));
+        config()->HandleConfigSaved();
+
+        edit(config());
+        config()->ForceNotifyObservers();
+        config()->PostConfiguration();
+        waitForSettled();
+
+        QVERIFY(!mFixture.configPosts().isEmpty());
+        const auto records = [](const QJsonObject& held) {
+            QStringList lines;
+            for (const QJsonValue& folder : held.value(QStringLiteral("folders")).toArray()) {
+                QStringList ids;
+                for (const QJsonValue& share : folder[QStringLiteral("devices")].toArray()) {
+                    ids << share[QStringLiteral("deviceID")].toString();
+                }
+                lines << folder[QStringLiteral("id")].toString() + u' ' +
+                             folder[QStringLiteral("label")].toString() + QStringLiteral(" [") +
+                             ids.join(u' ') + u']';
+            }
+            lines << QStringLiteral("--");
+            for (const QJsonValue& device : held.value(QStringLiteral("devices")).toArray()) {
+                lines << device[QStringLiteral("deviceID")].toString() + u' ' +
+                             device[QStringLiteral("name")].toString();
+            }
+            return lines;
+        };
+        const QStringList expected = folders + QStringList{"--"} + devices;
+        QCOMPARE(records(QJsonObject::fromVariantMap(config()->GetDict())), expected);
+        QCOMPARE(records(daemon.config()), expected);
+        QCOMPARE(config()->ignoredFolders.contains("elsewhere"), removed.isEmpty());
+    }
+
+    // A hand-edited pics holds LAPTOP's share twice, once spelt "laptop": removing the device,
+    // or taking it off pics, removes both, unless "laptop" is a listed device of its own.
+    void everyShareOfTheDeviceGoes_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<bool>("bothListed");
+        QTest::addColumn<QStringList>("shares");  // of pics
+        using C = Configuration;
+        const QList<std::pair<const char*, Edit>> edits{
+            {"Remove Device", [](C* c) { c->DeleteDevice("LAPTOP"); }},
+            {"taken off pics", [](C* c) { c->RemoveDeviceFromFolders({"pics"}, "LAPTOP"); }},
+            {"unticked in pics' window",
+             [](C* c) {
+                 c->EditFolder("pics", {{}, {}, {"LAPTOP"}});
+             }},
+        };
+        for (const auto& [name, edit] : edits) {
+            QTest::addRow("%s", name) << edit << false << QStringList{};
+            QTest::addRow("%s, laptop listed too", name) << edit << true << QStringList{"laptop"};
+        }
+    }
+
+    void everyShareOfTheDeviceGoes() {
+        QFETCH(Edit, edit);
+        QFETCH(bool, bothListed);
+        QFETCH(QStringList, shares);
+        QList<QJsonObject> devices{device("LAPTOP", "Laptop")};
+        if (bothListed) {
+            devices << device("laptop", "Old laptop");
+        }
+        mFixture.load(document(
+            {StandIn::Daemon::FolderEntry("pics", "Pics", diskPath("One"), {"LAPTOP", "laptop"})},
+            devices));
+
+        edit(config());
+        config()->ForceNotifyObservers();
+        config()->PostConfiguration();
+        waitForSettled();
+
+        QCOMPARE(shareIDs("pics"), shares);
+        QStringList held;
+        for (const QJsonValue& share :
+             mFixture.daemon.config()["folders"][0][QStringLiteral("devices")].toArray()) {
+            held << share[QStringLiteral("deviceID")].toString();
+        }
+        QCOMPARE(held, shares);
+    }
+
     void deleteDeviceUnsharesEveryFolder() {
         config()->DeleteDevice(kDeviceA);
         QCOMPARE(shareIDs("f1"), QStringList());
