@@ -3,6 +3,7 @@
 
 #include "app/corvelapplication.h"
 #include "config/configuration.h"
+#include "config/recordids.h"
 #include "core/exceptions.h"
 #include "core/identifiers.h"
 #include "polling/eventitem.h"
@@ -36,7 +37,8 @@ void CorvelApplication::HandleDeviceInvite(const Corvel::EventItem& event) {
         return;
     }
     const Corvel::Configuration& configuration = Corvel::AppConfiguration();
-    if (configuration.HasDeviceWithID(id) || configuration.DeviceIsIgnored(id) ||
+    // A listed device in another letter case is that device: the add window would refuse it.
+    if (Corvel::DeviceNamedBy(configuration.devices, id) || configuration.DeviceIsIgnored(id) ||
         id == Corvel::mMyID) {
         DeleteDeviceInvite(id);
         SetInvitesIcon();

@@ -172,6 +172,9 @@ private slots:
         QTest::newRow("configured device drops its invite")
             << QStringList{kDeviceA, d} << Rejections{fromDevice(kDeviceA, tablet, 5)}
             << QStringList{"D old 0"} << 0;
+        QTest::newRow("configured device in another letter case drops its invite")
+            << QStringList{kDeviceA.toLower(), d}
+            << Rejections{fromDevice(kDeviceA.toLower(), tablet, 5)} << QStringList{"D old 0"} << 0;
         QTest::newRow("ignored device drops its invite")
             << QStringList{kDeviceB} << Rejections{fromDevice(kDeviceB, tablet, 5)} << QStringList{}
             << 0;

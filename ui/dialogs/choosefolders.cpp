@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringBuilder>
+#include <algorithm>
 
+#include "config/configuration.h"
+#include "config/recordids.h"
 #include "core/app.h"
 #include "core/extensions.h"
 #include "core/texts.h"
@@ -149,10 +152,13 @@ std::shared_ptr<CheckedFolderListItem> CheckedFolderListController::FolderDictTo
 }
 
 void CheckedFolderListController::SetCheckedFoldersForDevice(const QString& deviceID) {
+    const Corvel::DeviceIndex devices(Corvel::Configuration::GetInstance()->devices);
     PresetChecks(
-        [&deviceID](const CheckedListItem& item) {
-            return static_cast<const CheckedFolderListItem&>(item).deviceIDLookupDict.contains(
-                deviceID);
+        [&](const CheckedListItem& item) {
+            const QStringList& shares =
+                static_cast<const CheckedFolderListItem&>(item).deviceIDLookupDict;
+            return std::any_of(shares.cbegin(), shares.cend(),
+                               [&](const QString& share) { return devices.Same(share, deviceID); });
         },
         CheckedFolderIDs, OriginalCheckedList);
 }

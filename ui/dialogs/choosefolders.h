@@ -80,7 +80,8 @@ public:
     std::shared_ptr<CheckedFolderListItem> FolderDictToItem(const QVariantMap& folder) const;
     std::shared_ptr<CheckedFolderListItem> FolderDictToItem(
         const QVariantMap& folder, const CheckedFolderListItem::ExpandedTextPattern& tip) const;
-    // Checks the rows of the folders shared with the device, keeping them as the original
+    // Checks the rows of the folders that hold a share of the device (see recordids.h: a
+    // share may spell its device's ID in another letter case), keeping them as the original
     // choice, and unchecks the others.
     void SetCheckedFoldersForDevice(const QString& deviceID);
     // The checked folder IDs, hidden rows too; in no set order.

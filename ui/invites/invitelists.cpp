@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "config/configuration.h"
+#include "config/recordids.h"
 #include "core/app.h"
 #include "core/exceptions.h"
 #include "core/extensions.h"
@@ -149,10 +150,12 @@ DeviteListController::DeviteListController(ListView* view) : InviteListControlle
 
 void DeviteListController::LoadInvites() {
     const Corvel::Configuration& config = Corvel::AppConfiguration();
+    // An invite from a listed device in another letter case could never be accepted.
+    const Corvel::DeviceIndex listed(config.devices);
     Reload<DeviceInvite>(
         corvelApp->DeviceInvites,
-        [&config](const DeviceInvite& invite) {
-            return config.DeviceIsIgnored(invite.id) || config.HasDeviceWithID(invite.id) ||
+        [&](const DeviceInvite& invite) {
+            return config.DeviceIsIgnored(invite.id) || listed.NamedBy(invite.id) ||
                    Corvel::IsThisDevice(invite.id);
         },
         [](DeviceInvite& invite) {

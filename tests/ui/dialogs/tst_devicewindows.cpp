@@ -285,6 +285,47 @@ private slots:
         QCOMPARE(shares(posted, kPhotos), sorted({kMe + ':', kLaptop + ':', kUnnamed + ':'}));
     }
 
+    // Photos holds a share spelt "laptop": the laptop's window ticks it and unticking takes it
+    // off, unless "laptop" is a listed device of its own, whose share it then is.
+    void editTicksTheDevicesShareInAnyLetterCase_data() {
+        QTest::addColumn<bool>("bothListed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("photos");  // once Photos is toggled
+        const QString lower = kLaptop.toLower();
+        QTest::newRow("only the laptop listed")
+            << false << QStringList{"x Documents", "x Photos", "- Music"}
+            << sorted({kMe + ':', kUnnamed + ':'});
+        QTest::newRow("laptop listed in both letter cases")
+            << true << QStringList{"x Documents", "- Photos", "- Music"}
+            << sorted({kMe + ':', lower + ':', kUnnamed + ':', kLaptop + ':' + kIntroducer});
+    }
+
+    void editTicksTheDevicesShareInAnyLetterCase() {
+        QFETCH(bool, bothListed);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, photos);
+        const QString lower = kLaptop.toLower();
+        QJsonObject doc = standardDocument(mDaemon.folderRoot.path());
+        QJsonArray folders = doc.value("folders").toArray();
+        folders.replace(1, StandIn::Daemon::FolderEntry(kPhotos, QStringLiteral("Photos"),
+                                                        mDaemon.folderRoot.filePath("Photos"),
+                                                        {kMe, lower, kUnnamed}));
+        doc.insert("folders", folders);
+        if (bothListed) {
+            QJsonArray devices = doc.value("devices").toArray();
+            devices.append(StandIn::Daemon::DeviceEntry(lower, QStringLiteral("Old laptop")));
+            doc.insert("devices", devices);
+        }
+        QVERIFY(mDaemon.read(doc));
+
+        EditDeviceWindow window(deviceDictionary(kLaptop));
+        showActive(window);
+        QCOMPARE(folderRows(window), rows);
+        toggle(window, {QStringLiteral("Photos")});
+        pressAction(window);
+        QCOMPARE(shares(mDaemon.onlyPost(), kPhotos), photos);
+    }
+
     void editRefusesAnEmptyNameAndAnInvalidId_data() {
         QTest::addColumn<QVariantMap>("device");
         QTest::addColumn<QString>("name");

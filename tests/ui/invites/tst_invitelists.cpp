@@ -336,10 +336,13 @@ private slots:
         QTest::addColumn<bool>("listed");
         QTest::newRow("stranger") << kMe << kTablet << true;
         QTest::newRow("configured device") << kMe << kLaptop << false;
+        QTest::newRow("configured device in another letter case")
+            << kMe << kLaptop.toLower() << false;
         QTest::newRow("ignored device") << kMe << kIgnoredDevice << false;
         QTest::newRow("this device") << kMe << kMe << false;
         QTest::newRow("this device in lower case") << kMe << kMe.toLower() << false;
-        QTest::newRow("own ID not known yet") << "" << kMe.toLower() << true;
+        // Not this device yet, but a listed device all the same.
+        QTest::newRow("own ID not known yet") << "" << kMe.toLower() << false;
     }
 
     void deviceInvitesAgainstTheConfiguration() {
