@@ -3,21 +3,36 @@
 // bare QTableWidget filled with the same texts and check states. Prints both processor
 // times and their ratio.
 //
+// Then opens the edit-folder window on a configuration of 1,000 and of 8,000 devices, ticks
+// one more device and presses OK (the post goes to the stand-in daemon), beside the
+// add-folder window doing the same: prints each window's times, the edit window's against
+// the add window's, and how each grows from the smaller configuration to the larger.
+//
 //     build/bench/bench_choosers [rounds]
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <ctime>
 #include <functional>
 
 #include "bench/benchsupport.h"
+#include "config/configuration.h"
+#include "config/configurationsync.h"
 #include "core/app.h"
 #include "core/identifiers.h"
+#include "tests/support/standin/daemon.h"
+#include "tests/support/standinaddress.h"
 #include "ui/common/listview.h"
 #include "ui/dialogs/choosedevices.h"
 #include "ui/dialogs/choosefolders.h"
+#include "ui/dialogs/folderwindows.h"
 
 namespace {
 
@@ -96,6 +111,85 @@ double timed(const std::function<void()>& fill) {
     return threadMilliseconds() - start;
 }
 
+// --- The folder windows on a large configuration. ---
+
+constexpr int kWindowSizes[] = {1000, 8000};
+constexpr int kSharesOfTheEditedFolder = 10;
+
+// This device first, then the others; the folder is shared with this device and a few more.
+QJsonObject windowDocument(const StandIn::Daemon& daemon, int devices, const QString& path) {
+    QJsonObject doc = daemon.config();
+    QJsonArray deviceArray{StandIn::Daemon::DeviceEntry(Corvel::mMyID, QStringLiteral("Me"))};
+    for (int i = 0; i < devices; ++i) {
+        deviceArray << StandIn::Daemon::DeviceEntry(DeviceID(i),
+                                                    QStringLiteral("Device %1").arg(i));
+    }
+    QStringList shares{Corvel::mMyID};
+    for (int i = 0; i < kSharesOfTheEditedFolder; ++i) {
+        shares << DeviceID(i * (devices / kSharesOfTheEditedFolder));
+    }
+    doc.insert(QStringLiteral("devices"), deviceArray);
+    doc.insert(QStringLiteral("folders"),
+               QJsonArray{StandIn::Daemon::FolderEntry(QStringLiteral("edited-bench"),
+                                                       QStringLiteral("Edited"), path, shares)});
+    return doc;
+}
+
+// Until the post, its in-sync check and what follows them are done.
+bool settle() {
+    const QDeadlineTimer deadline(30000);
+    const auto busy = [] {
+        return Corvel::Configuration::GetInstance()->state() == Corvel::States::Busy ||
+               Corvel::ConfigurationSync::GetInstance()->state() == Corvel::States::Busy;
+    };
+    while (busy() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return !busy();
+}
+
+// The model and the daemon hold the document again.
+bool reset(StandIn::Daemon& daemon, const QJsonObject& doc) {
+    if (!settle()) {
+        return false;
+    }
+    daemon.setConfig(doc);
+    return Corvel::Configuration::GetInstance()->ParseGetRequest(200, QJsonDocument(doc).toJson());
+}
+
+// Ticks the first device the folder is not shared with.
+void tickOne(FolderWindow& window) {
+    ListView* list = window.ChooseDevicesContainer()->DeviceListbox();
+    for (int row = 0; row <= list->LastRowIndex(); ++row) {
+        if (!list->CellCheck(row, 0)) {
+            window.controller()->HandleRowActionRequest(row);
+            return;
+        }
+    }
+}
+
+struct WindowTimes {
+    QList<double> open;
+    QList<double> ok;
+};
+
+// Opens the window that `open` makes, shown, then ticks one device and presses OK.
+template <class Window>
+bool timeWindow(const std::function<Window*()>& open, WindowTimes& times) {
+    Window* window = nullptr;
+    times.open << timed([&] {
+        window = open();
+        window->show();
+    });
+    times.ok << timed([&] {
+        tickOne(*window);
+        window->SaveFolder();
+    });
+    const bool saved = !window->isVisible();
+    delete window;
+    return saved;
+}
+
 void report(QTextStream& out, const QString& title, const QList<double>& chooser,
             const QList<double>& bare) {
     const double ours = Median(chooser);
@@ -172,5 +266,63 @@ int main(int argc, char** argv) {
         QStringLiteral("%1 folders, %2 checked for one device").arg(kFolders).arg(checkedFolders),
         folderTimes, bareFolderTimes);
     report(out, QStringLiteral("%1 devices").arg(kDevices), deviceTimes, bareDeviceTimes);
+
+    // As the program does at start: a folder's drive is kept by the configuration.
+    app.config = Corvel::Configuration::GetInstance();
+    StandIn::Daemon daemon;
+    if (!TestSupport::UseStandIn(daemon)) {
+        out << "the stand-in daemon cannot listen\n";
+        return 1;
+    }
+    QTemporaryDir disk;
+    const QString editedPath = disk.filePath(QStringLiteral("edited"));
+    const QString addedPath = disk.filePath(QStringLiteral("added"));
+    QDir().mkpath(editedPath);
+    QDir().mkpath(addedPath);
+    const auto median = [](const QList<double>& times) { return Median(times); };
+    double total[2][2] = {};  // [size][edit, add]
+    for (int size = 0; size < 2; ++size) {
+        const int devices = kWindowSizes[size];
+        const QJsonObject doc = windowDocument(daemon, devices, editedPath);
+        WindowTimes edit, add;
+        for (int round = 0; round < rounds; ++round) {
+            if (!reset(daemon, doc)) {
+                out << "the configuration could not be read\n";
+                return 1;
+            }
+            const QVariantMap folder =
+                Corvel::Configuration::GetInstance()->GetFoldersDict()[0].toMap();
+            const bool edited = timeWindow<EditFolderWindow>(
+                [&] {
+                    auto* window = new EditFolderWindow(folder);
+                    window->setAttribute(Qt::WA_DeleteOnClose, false);
+                    return window;
+                },
+                edit);
+            if (!edited || !reset(daemon, doc)) {
+                out << "the edit-folder window did not save\n";
+                return 1;
+            }
+            const bool added = timeWindow<AddFolderWindow>(
+                [&] { return new AddFolderWindow(addedPath, nullptr); }, add);
+            if (!added) {
+                out << "the add-folder window did not save\n";
+                return 1;
+            }
+        }
+        total[size][0] = median(edit.open) + median(edit.ok);
+        total[size][1] = median(add.open) + median(add.ok);
+        out << devices << " devices, one more ticked\n";
+        out << "  edit-folder window: open " << QString::number(median(edit.open), 'f', 1)
+            << " ms, OK " << QString::number(median(edit.ok), 'f', 1) << " ms\n";
+        out << "  add-folder window: open " << QString::number(median(add.open), 'f', 1)
+            << " ms, OK " << QString::number(median(add.ok), 'f', 1) << " ms\n";
+        out << "  edit against add: " << QString::number(total[size][0] / total[size][1], 'f', 2)
+            << "\n";
+    }
+    out << kWindowSizes[1] << " against " << kWindowSizes[0] << " devices: edit-folder window "
+        << QString::number(total[1][0] / total[0][0], 'f', 1) << "x, add-folder window "
+        << QString::number(total[1][1] / total[0][1], 'f', 1) << "x\n";
+    settle();
     return 0;
 }

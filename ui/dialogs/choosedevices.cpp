@@ -67,17 +67,17 @@ std::shared_ptr<CheckedDeviceListItem> CheckedDeviceListController::DeviceDictTo
 }
 
 void CheckedDeviceListController::SetCheckedDevicesForFolder(const QStringList& deviceIDs) {
+    const Corvel::DeviceIndex keys = DeviceIDKeys();
     QSet<QString> shared;
     for (const QString& id : deviceIDs) {
-        shared.insert(DeviceIDKey(id));
+        shared.insert(keys.Key(id));
     }
-    PresetChecks(
-        [&shared](const CheckedListItem& item) { return shared.contains(DeviceIDKey(item.id)); },
-        CheckedDeviceIDs, OriginalCheckedList);
+    PresetChecks([&](const CheckedListItem& item) { return shared.contains(keys.Key(item.id)); },
+                 CheckedDeviceIDs, OriginalCheckedList);
 }
 
-QString CheckedDeviceListController::DeviceIDKey(const QString& deviceID) {
-    return Corvel::DeviceKey(Corvel::Configuration::GetInstance()->devices, deviceID);
+Corvel::DeviceIndex CheckedDeviceListController::DeviceIDKeys() {
+    return Corvel::DeviceIndex(Corvel::Configuration::GetInstance()->devices);
 }
 
 QStringList CheckedDeviceListController::GetCheckedDeviceIDs() const {

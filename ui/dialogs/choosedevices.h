@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "config/recordids.h"
 #include "ui/common/checkedlist.h"
 
 // The device chooser: the panel of the folder windows in which the user ticks the devices
@@ -56,14 +57,14 @@ public:
     // Adds a row for each configured device (name and ID only, no search text).
     void LoadDevices();
     std::shared_ptr<CheckedDeviceListItem> DeviceDictToItem(const QVariantMap& device) const;
-    // Checks the rows of the devices the IDs name (DeviceIDKey) and keeps them as the
+    // Checks the rows of the devices the IDs name (DeviceIDKeys) and keeps them as the
     // original choice; unchecks the others. Call it right after Update, before any filter.
     void SetCheckedDevicesForFolder(const QStringList& deviceIDs);
-    // The device an ID names among the configuration's devices (see recordids.h: a
-    // hand-edited configuration may spell a share otherwise than its device); whoever matches
-    // the chooser's IDs against a folder's shares compares these keys, so a share that shows
-    // ticked is the one kept.
-    static QString DeviceIDKey(const QString& deviceID);
+    // The devices IDs name among the configuration's devices (see recordids.h: a hand-edited
+    // configuration may spell a share otherwise than its device); whoever matches the
+    // chooser's IDs against a folder's shares compares their keys, so a share that shows
+    // ticked is the one kept. Made once for all the IDs a window matches.
+    static Corvel::DeviceIndex DeviceIDKeys();
     // The checked device IDs, this device's included, hidden rows too; in no set order.
     QStringList GetCheckedDeviceIDs() const;
     // Fills AddedDeviceIDs and RemovedDeviceIDs; true when the choice differs from the

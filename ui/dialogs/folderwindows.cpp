@@ -32,10 +32,6 @@ QString deviceIDOf(const QVariant& entry) {
     return entry.toMap().value(QStringLiteral("deviceID")).toString();
 }
 
-QString key(const QString& deviceID) {
-    return CheckedDeviceListController::DeviceIDKey(deviceID);
-}
-
 QStringList deviceIDsOf(const QVariant& entries) {
     QStringList ids;
     for (const QVariant& entry : entries.toList()) {
@@ -45,14 +41,15 @@ QStringList deviceIDsOf(const QVariant& entries) {
 }
 
 // The IDs of `ids` that name a device no ID of `others` names.
-QStringList missingFrom(const QStringList& ids, const QStringList& others) {
+QStringList missingFrom(const QStringList& ids, const QStringList& others,
+                        const Corvel::DeviceIndex& keys) {
     QSet<QString> held;
     for (const QString& id : others) {
-        held.insert(key(id));
+        held.insert(keys.Key(id));
     }
     QStringList missing;
     for (const QString& id : ids) {
-        if (!held.contains(key(id))) {
+        if (!held.contains(keys.Key(id))) {
             missing << id;
         }
     }
@@ -281,8 +278,9 @@ Corvel::FolderChanges EditFolderWindow::changesSinceShown() const {
     QVariantMap now = folder;
     const QStringList shownShares = deviceIDsOf(shown.take(QStringLiteral("devices")));
     const QStringList nowShares = deviceIDsOf(now.take(QStringLiteral("devices")));
-    return {Corvel::DictChanges(shown, now), missingFrom(nowShares, shownShares),
-            missingFrom(shownShares, nowShares)};
+    const Corvel::DeviceIndex keys = CheckedDeviceListController::DeviceIDKeys();
+    return {Corvel::DictChanges(shown, now), missingFrom(nowShares, shownShares, keys),
+            missingFrom(shownShares, nowShares, keys)};
 }
 
 void EditFolderWindow::LoadFolderConfig(const QVariantMap& folderDict) {
@@ -320,29 +318,32 @@ void EditFolderWindow::SaveFolder() {
 }
 
 void EditFolderWindow::GetDevices() {
+    const Corvel::DeviceIndex keys = CheckedDeviceListController::DeviceIDKeys();
     // Rows the user could tick; this device has none, yet is always among the checked.
     QSet<QString> listed;
     for (const ListItemPtr& item : controller()->Model->Items) {
-        listed.insert(key(static_cast<const CheckedDeviceListItem&>(*item).id));
+        listed.insert(keys.Key(static_cast<const CheckedDeviceListItem&>(*item).id));
     }
+    const QStringList checkedIDs = controller()->GetCheckedDeviceIDs();
     QSet<QString> checked;
-    for (const QString& id : controller()->GetCheckedDeviceIDs()) {
-        checked.insert(key(id));
+    for (const QString& id : checkedIDs) {
+        checked.insert(keys.Key(id));
     }
 
     QVariantList entries;
     QSet<QString> kept;
     for (const QVariant& entry : folder.value(QStringLiteral("devices")).toList()) {
-        const QString id = key(deviceIDOf(entry));
-        if (checked.contains(id) || !listed.contains(id)) {
+        const QString key = keys.Key(deviceIDOf(entry));
+        if (checked.contains(key) || !listed.contains(key)) {
             entries << entry;
-            kept.insert(id);
+            kept.insert(key);
         }
     }
-    for (const QString& id : controller()->GetCheckedDeviceIDs()) {
-        if (!kept.contains(key(id))) {
+    for (const QString& id : checkedIDs) {
+        const QString key = keys.Key(id);
+        if (!kept.contains(key)) {
             entries << QVariantMap{{QStringLiteral("deviceID"), id}};
-            kept.insert(key(id));
+            kept.insert(key);
         }
     }
     folder.insert(QStringLiteral("devices"), entries);
