@@ -251,9 +251,9 @@ protected:
 
 private:
     struct Model;
-    // An edit of the model as an operation on it. It finds its records by ID and leaves a
-    // model that already shows it as it is, so that it can be applied to a reading that
-    // may or may not hold it already.
+    // An edit of the model as an operation on it. It finds the records it named when it was
+    // made (NamedRecord) and leaves a model that already shows it as it is, so that it can be
+    // applied to a reading that may or may not hold it already.
     using Edit = ConfigurationRequests::Edit;
     using Request = ConfigurationRequests::Request;
 
