@@ -61,30 +61,30 @@ bool SameDevice::operator()(const QString& otherID) const {
                         [this](const QString& id) { return DeviceKey(mDevices, id); });
 }
 
-DeviceIndex::DeviceIndex(const DeviceList& devices) : mDevices(devices) {
-    mExact.reserve(devices.size());
-    for (const std::shared_ptr<Device>& device : devices) {
-        if (!mExact.contains(device->deviceID)) {
-            mExact.insert(device->deviceID, device);
-        }
-    }
-}
+DeviceIndex::DeviceIndex(const DeviceList& devices) : mDevices(devices) {}
 
 std::shared_ptr<Device> DeviceIndex::NamedBy(const QString& deviceID) const {
-    if (const auto exact = mExact.constFind(deviceID); exact != mExact.cend()) {
-        return *exact;
+    if (!mExact && ++mWalks <= kWalksBeforeLookups) {
+        return DeviceNamedBy(mDevices, deviceID);
     }
-    if (!mFolded) {
-        mFolded.emplace();
-        mFolded->reserve(mDevices.size());
-        for (const std::shared_ptr<Device>& device : mDevices) {
-            const QString folded = FoldedID(device->deviceID);
-            if (!mFolded->contains(folded)) {
-                mFolded->insert(folded, device);
+    const auto lookup = [this](std::optional<Lookup>& made, auto keyOf) -> const Lookup& {
+        if (!made) {
+            made.emplace();
+            made->reserve(mDevices.size());
+            for (const std::shared_ptr<Device>& device : std::as_const(mDevices)) {
+                const QString key = keyOf(device->deviceID);
+                if (!made->contains(key)) {
+                    made->insert(key, device);
+                }
             }
         }
+        return *made;
+    };
+    const Lookup& exact = lookup(mExact, [](const QString& id) { return id; });
+    if (const auto found = exact.constFind(deviceID); found != exact.cend()) {
+        return *found;
     }
-    return mFolded->value(FoldedID(deviceID));
+    return lookup(mFolded, &FoldedID).value(FoldedID(deviceID));
 }
 
 QString DeviceIndex::Key(const QString& deviceID) const {

@@ -115,9 +115,9 @@ private:
     QString mID;
 };
 
-// The same rule for many IDs at once: the devices are looked up by exact and by folded ID, so
-// resolving each ID costs the same however many devices are listed. Built once for a window
-// or an edit.
+// The same rule for many IDs at once, at a cost that does not grow with the devices listed:
+// after the first few IDs, which are found by walking the list, the devices are looked up by
+// exact and by folded ID. Built once for a window or an edit.
 class DeviceIndex {
 public:
     explicit DeviceIndex(const DeviceList& devices);
@@ -126,14 +126,20 @@ public:
     QString Key(const QString& deviceID) const;
     bool Same(const QString& first, const QString& second) const;
 
+    // Hashing every device costs about as much as walking the list this many times.
+    static constexpr int kWalksBeforeLookups = 8;
+
 private:
+    using Lookup = QHash<QString, std::shared_ptr<Device>>;
+
     // The list as it was (shared, not copied).
     DeviceList mDevices;
-    // The first device with each ID, and with each folded ID. Folding costs far more than
-    // hashing and most IDs name a device exactly: the folded IDs are made only once an ID is
-    // not found as it stands.
-    QHash<QString, std::shared_ptr<Device>> mExact;
-    mutable std::optional<QHash<QString, std::shared_ptr<Device>>> mFolded;
+    mutable int mWalks = 0;
+    // The first device with each ID, and with each folded ID, made once they pay: folding costs
+    // far more than hashing, and most IDs name a device exactly, so the folded IDs wait for
+    // an ID that is not found as it stands.
+    mutable std::optional<Lookup> mExact;
+    mutable std::optional<Lookup> mFolded;
 };
 
 }  // namespace Corvel

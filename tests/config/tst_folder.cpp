@@ -243,26 +243,31 @@ private slots:
         QCOMPARE(FoldedID(first) == FoldedID(second), same);
     }
 
-    // The lookups built once for many IDs answer as the walks over the devices do.
+    // The index answers as the walks over the devices do, for its first IDs, which it walks
+    // for too, and once it has made its lookups.
     void deviceIndexFollowsTheRule() {
         DeviceList devices;
         for (const char* id : {"dev-q", "DEV-Q", "LAPTOP", "Phone", "LAPTOP"}) {
             devices << std::make_shared<Device>(QString::fromUtf8(id), QStringLiteral("name"));
         }
-        const DeviceIndex index(devices);
+        const DeviceIndex looked(devices);
+        for (int walk = 0; walk < DeviceIndex::kWalksBeforeLookups; ++walk) {
+            looked.NamedBy(QStringLiteral("tablet"));
+        }
         const QStringList ids{"dev-q", "DEV-Q", "Dev-Q",  "laptop", "LAPTOP",
                               "PHONE", "phone", "tablet", ""};
         for (const QString& id : ids) {
-            QCOMPARE(index.NamedBy(id), DeviceNamedBy(devices, id));
-            QCOMPARE(index.Key(id), DeviceKey(devices, id));
+            QCOMPARE(DeviceIndex(devices).NamedBy(id), DeviceNamedBy(devices, id));
+            QCOMPARE(looked.NamedBy(id), DeviceNamedBy(devices, id));
+            QCOMPARE(looked.Key(id), DeviceKey(devices, id));
             for (const QString& other : ids) {
-                QCOMPARE(index.Same(id, other), SameDevice(devices, id)(other));
+                QCOMPARE(looked.Same(id, other), SameDevice(devices, id)(other));
             }
         }
-        QCOMPARE(index.NamedBy("laptop"), devices.at(2));
-        QCOMPARE(index.NamedBy("Dev-Q"), devices.at(0));
-        QVERIFY(!index.Same("dev-q", "DEV-Q"));
-        QVERIFY(index.Same("Phone", "PHONE"));
+        QCOMPARE(looked.NamedBy("laptop"), devices.at(2));
+        QCOMPARE(looked.NamedBy("Dev-Q"), devices.at(0));
+        QVERIFY(!looked.Same("dev-q", "DEV-Q"));
+        QVERIFY(looked.Same("Phone", "PHONE"));
     }
 
     void foldersOnOneVolumeShareOneDrive() {
