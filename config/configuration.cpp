@@ -49,23 +49,14 @@ const QString& deviceIDOf(const std::shared_ptr<Device>& device) {
 
 // A share is made only with a device the configuration lists.
 void dropUnlistedShares(Folder& folder, const DeviceList& devices) {
-    if (folder.devices.isEmpty()) {
-        return;
-    }
     const DeviceIndex listed(devices);
     folder.devices.removeIf(
         [&](const FolderDevice& share) { return !listed.NamedBy(share.deviceID); });
 }
 
 // Takes every share of the device off the folder: a hand-edited folder may hold two.
-void unshare(Folder& folder, const QString& deviceID, const DeviceList& devices) {
-    folder.devices.removeIf([named = SameDevice(devices, deviceID)](const FolderDevice& share) {
-        return named(share.deviceID);
-    });
-}
-
-std::optional<QString> foundID(const std::shared_ptr<Device>& device) {
-    return device ? std::optional<QString>(device->deviceID) : std::nullopt;
+void unshare(Folder& folder, const SameDevice& named) {
+    folder.devices.removeIf([&named](const FolderDevice& share) { return named(share.deviceID); });
 }
 
 // The first record with exactly the ID.
@@ -635,14 +626,16 @@ std::shared_ptr<Folder> Configuration::folderNamed(const NamedRecord& folder) co
 }
 
 std::optional<QString> Configuration::deviceNamed(const NamedRecord& device) const {
-    return device.In([this](const QString& id) { return foundID(DeviceNamedBy(devices, id)); },
-                     mconfigLoaded);
+    return deviceNamed(device, DeviceIndex(devices));
 }
 
 std::optional<QString> Configuration::deviceNamed(const NamedRecord& device,
                                                   const DeviceIndex& listed) const {
-    return device.In([&listed](const QString& id) { return foundID(listed.NamedBy(id)); },
-                     mconfigLoaded);
+    const auto find = [&listed](const QString& id) -> std::optional<QString> {
+        const std::shared_ptr<Device> found = listed.NamedBy(id);
+        return found ? std::optional<QString>(found->deviceID) : std::nullopt;
+    };
+    return device.In(find, mconfigLoaded);
 }
 
 void Configuration::apply(Edit edit) {
@@ -853,13 +846,14 @@ void Configuration::AddNewDeviceSilent(const QString& deviceID, const QString& n
 }
 
 void Configuration::DeleteDevice(const QString& deviceID) {
-    apply([named = NamedRecord(deviceID)](Configuration& config) {
-        const std::optional<QString> id = config.deviceNamed(named);
+    apply([device = NamedRecord(deviceID)](Configuration& config) {
+        const std::optional<QString> id = config.deviceNamed(device);
         if (!id) {
             return;
         }
+        const SameDevice named(config.devices, *id);
         for (const std::shared_ptr<Folder>& folder : std::as_const(config.folders)) {
-            unshare(*folder, *id, config.devices);
+            unshare(*folder, named);
         }
         removeRecord(config.devices, config.devicesLookupDict, deviceIDOf, *id);
     });
@@ -887,14 +881,15 @@ void Configuration::AddDeviceToFolders(const QStringList& folderIDs, const QStri
 }
 
 void Configuration::RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID) {
-    apply([folderIDs, named = NamedRecord(deviceID)](Configuration& config) {
-        const std::optional<QString> id = config.deviceNamed(named);
+    apply([folderIDs, device = NamedRecord(deviceID)](Configuration& config) {
+        const std::optional<QString> id = config.deviceNamed(device);
         if (!id) {
             return;
         }
+        const SameDevice named(config.devices, *id);
         for (const QString& folderID : folderIDs) {
             if (const std::shared_ptr<Folder> folder = config.foldersLookupDict.value(folderID)) {
-                unshare(*folder, *id, config.devices);
+                unshare(*folder, named);
             }
         }
     });

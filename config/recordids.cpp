@@ -47,20 +47,6 @@ std::shared_ptr<Device> DeviceNamedBy(const DeviceList& devices, const QString& 
     return found != devices.cend() ? *found : nullptr;
 }
 
-QString DeviceKey(const DeviceList& devices, const QString& deviceID) {
-    // An unlisted ID's key cannot be a listed device's: that device would be named by it.
-    const std::shared_ptr<Device> device = DeviceNamedBy(devices, deviceID);
-    return device ? device->deviceID : FoldedID(deviceID);
-}
-
-SameDevice::SameDevice(const DeviceList& devices, const QString& deviceID)
-    : mDevices(devices), mID(deviceID) {}
-
-bool SameDevice::operator()(const QString& otherID) const {
-    return SameDeviceID(otherID, mID,
-                        [this](const QString& id) { return DeviceKey(mDevices, id); });
-}
-
 DeviceIndex::DeviceIndex(const DeviceList& devices) : mDevices(devices) {}
 
 std::shared_ptr<Device> DeviceIndex::NamedBy(const QString& deviceID) const {
@@ -88,12 +74,20 @@ std::shared_ptr<Device> DeviceIndex::NamedBy(const QString& deviceID) const {
 }
 
 QString DeviceIndex::Key(const QString& deviceID) const {
+    // An unlisted ID's key cannot be a listed device's: that device would be named by it.
     const std::shared_ptr<Device> device = NamedBy(deviceID);
     return device ? device->deviceID : FoldedID(deviceID);
 }
 
 bool DeviceIndex::Same(const QString& first, const QString& second) const {
-    return SameDeviceID(first, second, [this](const QString& id) { return Key(id); });
+    return first == second || (SameID(first, second) && Key(first) == Key(second));
+}
+
+SameDevice::SameDevice(const DeviceList& devices, const QString& deviceID)
+    : mDevices(devices), mID(deviceID) {}
+
+bool SameDevice::operator()(const QString& otherID) const {
+    return mDevices.Same(otherID, mID);
 }
 
 }  // namespace Corvel

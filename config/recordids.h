@@ -91,30 +91,6 @@ using DeviceList = QList<std::shared_ptr<Device>>;
 // Null when no listed device has the ID in any letter case.
 std::shared_ptr<Device> DeviceNamedBy(const DeviceList& devices, const QString& deviceID);
 
-// Two IDs name one device exactly when their keys are equal: the ID of the listed device each
-// names, else the ID folded to one letter case.
-QString DeviceKey(const DeviceList& devices, const QString& deviceID);
-
-// Whether two IDs name one device, given the key of an ID. Keys are asked for only for IDs
-// that differ in letter case alone: any other two name two devices, or none.
-template <class KeyOf>
-bool SameDeviceID(const QString& first, const QString& second, KeyOf keyOf) {
-    return first == second || (SameID(first, second) && keyOf(first) == keyOf(second));
-}
-
-// Whether an ID names the device `deviceID` names, walking the devices only for IDs that
-// differ from it in letter case alone.
-class SameDevice {
-public:
-    SameDevice(const DeviceList& devices, const QString& deviceID);
-    bool operator()(const QString& otherID) const;
-
-private:
-    // The list as it was (shared, not copied).
-    DeviceList mDevices;
-    QString mID;
-};
-
 // The same rule for many IDs at once, at a cost that does not grow with the devices listed:
 // after the first few IDs, which are found by walking the list, the devices are looked up by
 // exact and by folded ID. Built once for a window or an edit.
@@ -123,7 +99,11 @@ public:
     explicit DeviceIndex(const DeviceList& devices);
 
     std::shared_ptr<Device> NamedBy(const QString& deviceID) const;
+    // Two IDs name one device exactly when their keys are equal: the ID of the listed device
+    // each names, else the ID folded to one letter case.
     QString Key(const QString& deviceID) const;
+    // Keys are asked for only for IDs that differ in letter case alone: any other two name two
+    // devices, or none.
     bool Same(const QString& first, const QString& second) const;
 
     // Hashing every device costs about as much as walking the list this many times.
@@ -140,6 +120,18 @@ private:
     // an ID that is not found as it stands.
     mutable std::optional<Lookup> mExact;
     mutable std::optional<Lookup> mFolded;
+};
+
+// Whether an ID names the device `deviceID` names (see DeviceIndex::Same), for one ID matched
+// against many.
+class SameDevice {
+public:
+    SameDevice(const DeviceList& devices, const QString& deviceID);
+    bool operator()(const QString& otherID) const;
+
+private:
+    DeviceIndex mDevices;
+    QString mID;
 };
 
 }  // namespace Corvel

@@ -259,7 +259,7 @@ private slots:
         for (const QString& id : ids) {
             QCOMPARE(DeviceIndex(devices).NamedBy(id), DeviceNamedBy(devices, id));
             QCOMPARE(looked.NamedBy(id), DeviceNamedBy(devices, id));
-            QCOMPARE(looked.Key(id), DeviceKey(devices, id));
+            QCOMPARE(looked.Key(id), DeviceIndex(devices).Key(id));
             for (const QString& other : ids) {
                 QCOMPARE(looked.Same(id, other), SameDevice(devices, id)(other));
             }

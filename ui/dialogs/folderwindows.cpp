@@ -273,12 +273,11 @@ QVariantMap EditFolderWindow::written() {
     return std::exchange(folder, row);
 }
 
-Corvel::FolderChanges EditFolderWindow::changesSinceShown() const {
+Corvel::FolderChanges EditFolderWindow::changesSinceShown(const Corvel::DeviceIndex& keys) const {
     QVariantMap shown = mShown;
     QVariantMap now = folder;
     const QStringList shownShares = deviceIDsOf(shown.take(QStringLiteral("devices")));
     const QStringList nowShares = deviceIDsOf(now.take(QStringLiteral("devices")));
-    const Corvel::DeviceIndex keys = CheckedDeviceListController::DeviceIDKeys();
     return {Corvel::DictChanges(shown, now), missingFrom(nowShares, shownShares, keys),
             missingFrom(shownShares, nowShares, keys)};
 }
@@ -308,17 +307,21 @@ void EditFolderWindow::SaveFolder() {
     GetNameAndPath();
     GetSharingSettings();
     GetVersioning();
-    GetDevices();
+    const Corvel::DeviceIndex keys = CheckedDeviceListController::DeviceIDKeys();
+    GetDevices(keys);
     // The daemon may have changed the folder since the window opened: what the user left
     // alone stays as it has it.
-    config->EditFolder(FolderID(), changesSinceShown());
+    config->EditFolder(FolderID(), changesSinceShown(keys));
     config->ForceNotifyObservers();
     config->PostConfiguration();
     close();
 }
 
 void EditFolderWindow::GetDevices() {
-    const Corvel::DeviceIndex keys = CheckedDeviceListController::DeviceIDKeys();
+    GetDevices(CheckedDeviceListController::DeviceIDKeys());
+}
+
+void EditFolderWindow::GetDevices(const Corvel::DeviceIndex& keys) {
     // Rows the user could tick; this device has none, yet is always among the checked.
     QSet<QString> listed;
     for (const ListItemPtr& item : controller()->Model->Items) {

@@ -139,9 +139,11 @@ private:
     QStringList SharedDeviceIDs() const;
     // What OK writes into the folder dictionary, from the panels as they are.
     QVariantMap written();
+    // GetDevices with the devices' keys made for the whole of a save.
+    void GetDevices(const Corvel::DeviceIndex& keys);
     // What the user changed: what OK writes now against what it would have written for the
     // window as it opened.
-    Corvel::FolderChanges changesSinceShown() const;
+    Corvel::FolderChanges changesSinceShown(const Corvel::DeviceIndex& keys) const;
 
     QVariantMap mShown;
 
