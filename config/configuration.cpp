@@ -729,17 +729,21 @@ void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
 }
 
 void Configuration::EditFolder(const QString& folderID, const FolderChanges& changes) {
-    const auto named = [](const QStringList& deviceIDs) {
+    const auto named = [](const QStringList& deviceIDs, NamedRecord::Unlisted unlisted) {
         QList<NamedRecord> devices;
         devices.reserve(deviceIDs.size());
         for (const QString& deviceID : deviceIDs) {
-            devices.append(NamedRecord(deviceID));
+            devices.append(NamedRecord(deviceID, unlisted));
         }
         return devices;
     };
-    changeFolder(folderID, [values = changes.values, shared = named(changes.sharedWith),
-                            unshared = named(changes.unsharedFrom)](Configuration& config,
-                                                                    const Folder& folder) {
+    // A device to share with that the model does not list waits for a reading that lists it,
+    // as AddDeviceToFolders' does.
+    const QList<NamedRecord> shared = named(changes.sharedWith, NamedRecord::Unlisted::Awaited);
+    const QList<NamedRecord> unshared =
+        named(changes.unsharedFrom, NamedRecord::Unlisted::NamesNothing);
+    changeFolder(folderID, [values = changes.values, shared, unshared](Configuration& config,
+                                                                       const Folder& folder) {
         QVariantMap dict = folder.GetDict();
         ApplyDictChanges(dict, values);
         std::shared_ptr<Folder> edited = Folder::MakeFolderFromDictionary(dict);
@@ -764,7 +768,7 @@ void Configuration::EditFolder(const QString& folderID, const FolderChanges& cha
         held.subtract(dropped);
         for (const NamedRecord& device : shared) {
             const std::optional<QString> id = config.deviceNamed(device, listed);
-            if (id && listed.NamedBy(*id) && !held.contains(*id)) {
+            if (id && !held.contains(*id)) {
                 edited->devices.append(FolderDevice(*id, QString()));
                 held.insert(*id);
             }
@@ -862,9 +866,12 @@ void Configuration::DeleteDevice(const QString& deviceID) {
 
 Configuration::Edit Configuration::sharing(const QStringList& folderIDs, const QString& deviceID,
                                            const QString& introducedBy) {
-    return [folderIDs, named = NamedRecord(deviceID), introducedBy](Configuration& config) {
+    // The device may be one the daemon has and the model has not read yet (an invite of a
+    // device another client added): the share waits for a reading that lists it.
+    return [folderIDs, named = NamedRecord(deviceID, NamedRecord::Unlisted::Awaited),
+            introducedBy](Configuration& config) {
         const std::optional<QString> id = config.deviceNamed(named);
-        if (!id || findExactly(config.devices, deviceIDOf, *id) == config.devices.end()) {
+        if (!id) {
             return;
         }
         for (const QString& folderID : folderIDs) {

@@ -196,8 +196,8 @@ public:
     // when no folder has the ID. The caller notifies and posts.
     virtual void ReplaceFolder(const QVariantMap& folderDict);
     // Makes the changes on the folder with the ID and marks it on disk; nothing when no
-    // folder has the ID. Devices the model does not list are not shared with. The caller
-    // notifies and posts.
+    // folder has the ID. A device to share with that the model does not list is shared with
+    // once a reading lists it. The caller notifies and posts.
     virtual void EditFolder(const QString& folderID, const FolderChanges& changes);
     // Removes the folder and its marks on disk, then notifies and posts (also when no folder
     // has the ID). When another folder keeps the path, the marks stay and the marker file
@@ -216,8 +216,9 @@ public:
     // Takes every share of the device off every folder and removes it; notifies and posts.
     // Its ID stays among the ignored devices.
     virtual void DeleteDevice(const QString& deviceID);
-    // The caller notifies and posts after these. A device the model does not list is not
-    // shared with: the daemon may have removed it.
+    // The caller notifies and posts after these. A device the model does not list is shared
+    // with once a reading lists it (the daemon may hold a device the model has not read yet),
+    // and not before: a share names only a listed device.
     virtual void AddDeviceToFolders(const QStringList& folderIDs, const QString& deviceID,
                                     const QString& introducedBy);
     virtual void RemoveDeviceFromFolders(const QStringList& folderIDs, const QString& deviceID);
@@ -288,8 +289,8 @@ private:
     void addFolder(std::shared_ptr<Folder> folder, bool post);
     void addDevice(const QString& deviceID, const QString& name, const QStringList& folderIDs,
                    bool post);
-    // Shares the folders that the model has with the device, when the model lists it,
-    // keeping existing shares.
+    // Shares the folders that the model has with the device, once a model lists it, keeping
+    // existing shares.
     static Edit sharing(const QStringList& folderIDs, const QString& deviceID,
                         const QString& introducedBy);
     // One of the two ignore lists and its lookup.

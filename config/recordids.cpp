@@ -40,7 +40,8 @@ bool SameID(const QString& first, const QString& second) {
                                                    Qt::CaseInsensitive) == 0;
 }
 
-NamedRecord::NamedRecord(const QString& id) : mState(std::make_shared<State>(State{id})) {}
+NamedRecord::NamedRecord(const QString& id, Unlisted unlisted)
+    : mState(std::make_shared<State>(State{id, unlisted})) {}
 
 std::shared_ptr<Device> DeviceNamedBy(const DeviceList& devices, const QString& deviceID) {
     const auto found = FindByID(devices.cbegin(), devices.cend(), deviceID, idOf);

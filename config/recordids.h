@@ -47,9 +47,19 @@ Iterator FindByID(Iterator first, Iterator last, const QString& id, IDOf idOf) {
 // that record: a model without it gets nothing from the edit, whatever other record's ID differs
 // from it in letter case alone. An ID that named no record keeps naming none, so it is acted on
 // only where nothing else is named by it. Copies share the resolution.
+//
+// An edit that adds something to the record (a share with a device) has nothing to act on
+// without it, and the record may be one the daemon has and the model has not read yet: such an
+// edit awaits it, resolving on each model until one holds it.
 class NamedRecord {
 public:
-    explicit NamedRecord(const QString& id);
+    enum class Unlisted {
+        // Resolved on a model read from the daemon that lacks it: names nothing from then on.
+        NamesNothing,
+        // Names nothing while no model holds it, and the record a later model holds.
+        Awaited,
+    };
+    explicit NamedRecord(const QString& id, Unlisted unlisted = Unlisted::NamesNothing);
 
     // The ID to act with in a model, or nothing. `find` gives the ID of the record FindByID
     // finds for an ID in that model, nothing when none; `read`: the model was read from the
@@ -59,10 +69,11 @@ public:
         State& state = *mState;
         if (state.kind == Kind::Open) {
             if (const std::optional<QString> found = find(state.id)) {
-                state = {*found, Kind::Record};
+                state.id = *found;
+                state.kind = Kind::Record;
                 return found;
             }
-            if (!read) {
+            if (!read || state.unlisted == Unlisted::Awaited) {
                 return std::nullopt;
             }
             state.kind = Kind::None;
@@ -76,6 +87,7 @@ private:
     enum class Kind { Open, Record, None };
     struct State {
         QString id;
+        Unlisted unlisted;
         Kind kind = Kind::Open;
     };
     std::shared_ptr<State> mState;

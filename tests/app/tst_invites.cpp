@@ -96,6 +96,19 @@ std::shared_ptr<FolderInvite> pendingFolder(const QString& folder, const QString
     return invite;
 }
 
+// The IDs a folder of a configuration document is shared with.
+QStringList sharesOf(const QJsonObject& doc, const QString& folderID) {
+    QStringList sharedWith;
+    for (const QJsonValue& entry : doc.value(u"folders").toArray()) {
+        if (entry[u"id"].toString() == folderID) {
+            for (const QJsonValue& share : entry[u"devices"].toArray()) {
+                sharedWith << share[u"deviceID"].toString();
+            }
+        }
+    }
+    return sharedWith;
+}
+
 QStringList logMessagesSince(qsizetype first) {
     QStringList messages;
     const auto& history = corvelApp->logging->History();
@@ -359,15 +372,37 @@ private slots:
         QTRY_COMPARE(mFixture.configPosts().size(), 1);
         const QJsonObject posted =
             QJsonDocument::fromJson(mFixture.configPosts().first().body).object();
-        QStringList sharedWith;
-        for (const QJsonValue& entry : posted.value(u"folders").toArray()) {
-            if (entry[u"id"].toString() == u"local") {
-                for (const QJsonValue& share : entry[u"devices"].toArray()) {
-                    sharedWith << share[u"deviceID"].toString();
-                }
-            }
-        }
-        QCOMPARE(sharedWith, QStringList{kDeviceD});
+        QCOMPARE(sharesOf(posted, QStringLiteral("local")), QStringList{kDeviceD});
+    }
+
+    // Another client added the offering device, and the daemon announced it; the reading that
+    // brings it is on its way when the user accepts. The user is told at once, and the share
+    // reaches the daemon with the post that follows that reading.
+    void acceptForADeviceNotReadYet() {
+        TestSupport::RecordingPresenter presenter;
+        QJsonObject doc = mFixture.daemon.config();
+        QJsonArray devices = doc.value(QStringLiteral("devices")).toArray();
+        devices.append(device(kDeviceD, QStringLiteral("Tablet")));
+        doc.insert(QStringLiteral("devices"), devices);
+        mFixture.daemon.setConfig(doc);
+        mFixture.daemon.script("GET", QStringLiteral("/rest/system/config"),
+                               StandIn::Script::Delayed(200));
+        config()->HandleConfigSaved();
+        auto invite = pendingFolder(QStringLiteral("local"), kDeviceD);
+        corvelApp->FolderInvites << invite;
+
+        corvelApp->AcceptFolderInvite(invite);
+
+        QVERIFY(invite->accepted);
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown.first().type, Corvel::AlertType::Info);
+        QVERIFY(!config()->HasDeviceWithID(kDeviceD));
+        QVERIFY(settle());
+        QCOMPARE(mFixture.configPosts().size(), 1);
+        QCOMPARE(sharesOf(mFixture.daemon.config(), QStringLiteral("local")),
+                 QStringList{kDeviceD});
+        QCOMPARE(sharesOf(mFixture.daemon.config(), QStringLiteral("shared")),
+                 QStringList{kDeviceC});
     }
 
     // What the user is told and what the log keeps when an accept cannot go through; the

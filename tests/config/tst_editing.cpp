@@ -28,6 +28,26 @@ QStringList shareIDs(const QString& folderID) {
     return ids;
 }
 
+// "<id> <label> [<shares>]" per folder, "--", then "<id> <name>" per device, of a document.
+QStringList recordLines(const QJsonObject& held) {
+    QStringList lines;
+    for (const QJsonValue& folder : held.value(QStringLiteral("folders")).toArray()) {
+        QStringList ids;
+        for (const QJsonValue& share : folder[QStringLiteral("devices")].toArray()) {
+            ids << share[QStringLiteral("deviceID")].toString();
+        }
+        lines << folder[QStringLiteral("id")].toString() + u' ' +
+                     folder[QStringLiteral("label")].toString() + QStringLiteral(" [") +
+                     ids.join(u' ') + u']';
+    }
+    lines << QStringLiteral("--");
+    for (const QJsonValue& device : held.value(QStringLiteral("devices")).toArray()) {
+        lines << device[QStringLiteral("deviceID")].toString() + u' ' +
+                     device[QStringLiteral("name")].toString();
+    }
+    return lines;
+}
+
 // Notes whether the configuration had a request in flight as each notification came.
 class OrderRecorder : public Recorder {
 public:
@@ -549,27 +569,9 @@ private slots:
         waitForSettled();
 
         QVERIFY(!mFixture.configPosts().isEmpty());
-        const auto records = [](const QJsonObject& held) {
-            QStringList lines;
-            for (const QJsonValue& folder : held.value(QStringLiteral("folders")).toArray()) {
-                QStringList ids;
-                for (const QJsonValue& share : folder[QStringLiteral("devices")].toArray()) {
-                    ids << share[QStringLiteral("deviceID")].toString();
-                }
-                lines << folder[QStringLiteral("id")].toString() + u' ' +
-                             folder[QStringLiteral("label")].toString() + QStringLiteral(" [") +
-                             ids.join(u' ') + u']';
-            }
-            lines << QStringLiteral("--");
-            for (const QJsonValue& device : held.value(QStringLiteral("devices")).toArray()) {
-                lines << device[QStringLiteral("deviceID")].toString() + u' ' +
-                             device[QStringLiteral("name")].toString();
-            }
-            return lines;
-        };
         const QStringList expected = folders + QStringList{"--"} + devices;
-        QCOMPARE(records(QJsonObject::fromVariantMap(config()->GetDict())), expected);
-        QCOMPARE(records(daemon.config()), expected);
+        QCOMPARE(recordLines(QJsonObject::fromVariantMap(config()->GetDict())), expected);
+        QCOMPARE(recordLines(daemon.config()), expected);
         QCOMPARE(config()->ignoredFolders.contains("elsewhere"), removed.isEmpty());
     }
 
@@ -618,6 +620,81 @@ private slots:
             held << share[QStringLiteral("deviceID")].toString();
         }
         QCOMPARE(held, shares);
+    }
+
+    // Another client adds DEV-D and shares f2 with it, and the daemon announces it. Before the
+    // client has read that (the reading is slow, answered with errors or dropped), the user
+    // accepts DEV-D's offer of f1: the share waits for the reading that lists DEV-D, and the
+    // daemon ends holding it, beside everything as the other client left it. An edit that
+    // removes or renames a device by an ID no listed device has leaves alone the device that
+    // a later reading brings with that ID in another letter case.
+    void shareAwaitsADeviceNotReadYet_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("fault");  // of the reading; "read first": DEV-D is read
+        QTest::addColumn<QStringList>("records");
+        using C = Configuration;
+        const QStringList untouched{"f1 One [DEV-A]", "f2 Two [DEV-A DEV-D]", "--", "DEV-A Laptop",
+                                    "DEV-D Tablet"};
+        QStringList shared = untouched;
+        shared[0] = "f1 One [DEV-A DEV-D]";
+        const Edit accept = [](C* c) { c->AddDeviceToFolders({"f1"}, "DEV-D", QString()); };
+        for (const char* fault : {"slow", "500 x3", "dropped x3", "read first"}) {
+            QTest::addRow("f1 shared with DEV-D, reading %s", fault) << accept << fault << shared;
+        }
+        QTest::newRow("f1 shared with dev-d, reading slow")
+            << Edit([](C* c) { c->AddDeviceToFolders({"f1"}, "dev-d", QString()); }) << "slow"
+            << shared;
+        QTest::newRow("DEV-D ticked in f1's window, reading 500 x3") << Edit([](C* c) {
+            c->EditFolder("f1", {{}, {"DEV-D"}, {}});
+        }) << "500 x3" << shared;
+        QTest::newRow("Remove Device dev-d")
+            << Edit([](C* c) { c->DeleteDevice("dev-d"); }) << "slow" << untouched;
+        QTest::newRow("dev-d taken off f2")
+            << Edit([](C* c) { c->RemoveDeviceFromFolders({"f2"}, "dev-d"); }) << "slow"
+            << untouched;
+        QTest::newRow("dev-d renamed")
+            << Edit([](C* c) { c->UpdateDeviceName("dev-d", "Renamed"); }) << "slow" << untouched;
+    }
+
+    void shareAwaitsADeviceNotReadYet() {
+        QFETCH(Edit, edit);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, records);
+        const QList<QJsonObject> folders{
+            StandIn::Daemon::FolderEntry("f1", "One", diskPath("One"), {"DEV-A"}),
+            StandIn::Daemon::FolderEntry("f2", "Two", diskPath("Two"), {"DEV-A"})};
+        const QJsonObject doc = document(folders, {device("DEV-A", "Laptop")});
+        mFixture.load(doc);
+        QJsonObject added = document(
+            {folders[0],
+             StandIn::Daemon::FolderEntry("f2", "Two", diskPath("Two"), {"DEV-A", "DEV-D"})},
+            {device("DEV-A", "Laptop"), device("DEV-D", "Tablet")});
+        StandIn::Daemon& daemon = mFixture.daemon;
+        if (fault == u"read first") {
+            mFixture.load(added);
+        } else {
+            daemon.setConfig(added);
+            const QString path = QStringLiteral("/rest/system/config");
+            if (fault == u"slow") {
+                daemon.script("GET", path, StandIn::Script::Delayed(200));
+            } else if (fault == u"500 x3") {
+                daemon.script("GET", path, {.status = 500, .body = "database locked"}, 3);
+            } else {
+                StandIn::Script drop;
+                drop.closeConnection = true;
+                daemon.script("GET", path, drop, 3);
+            }
+            config()->HandleConfigSaved();
+        }
+
+        edit(config());
+        config()->ForceNotifyObservers();
+        config()->PostConfiguration();
+        waitForSettled();
+
+        QVERIFY(!mFixture.configPosts().isEmpty());
+        QCOMPARE(recordLines(QJsonObject::fromVariantMap(config()->GetDict())), records);
+        QCOMPARE(recordLines(daemon.config()), records);
     }
 
     void deleteDeviceUnsharesEveryFolder() {
