@@ -47,11 +47,23 @@ const QString& deviceIDOf(const std::shared_ptr<Device>& device) {
     return device->deviceID;
 }
 
-// A share is made only with a device the configuration lists.
-void dropUnlistedShares(Folder& folder, const DeviceList& devices) {
+// A folder put into the model names in its shares the devices the model lists, each once, by
+// their own IDs: a share with an unlisted device would name one the daemon may have removed, and
+// one written in another letter case would be a share the daemon does not match with the device.
+void shareWithListedDevices(Folder& folder, const DeviceList& devices) {
     const DeviceIndex listed(devices);
-    folder.devices.removeIf(
-        [&](const FolderDevice& share) { return !listed.NamedBy(share.deviceID); });
+    QSet<QString> named;
+    QList<FolderDevice> shares;
+    shares.reserve(folder.devices.size());
+    for (const FolderDevice& share : std::as_const(folder.devices)) {
+        const std::shared_ptr<Device> device = listed.NamedBy(share.deviceID);
+        if (device && !named.contains(device->deviceID)) {
+            named.insert(device->deviceID);
+            shares.append(share);
+            shares.last().deviceID = device->deviceID;
+        }
+    }
+    folder.devices = std::move(shares);
 }
 
 // Takes every share of the device off the folder: a hand-edited folder may hold two.
@@ -665,11 +677,11 @@ void Configuration::addFolder(std::shared_ptr<Folder> folder, bool post) {
     mRequests->Keep([added = std::make_shared<const Folder>(*folder)](Configuration& config) {
         if (!config.foldersLookupDict.contains(added->id)) {
             auto copy = std::make_shared<Folder>(*added);
-            dropUnlistedShares(*copy, config.devices);
+            shareWithListedDevices(*copy, config.devices);
             config.insertFolder(std::move(copy));
         }
     });
-    dropUnlistedShares(*folder, devices);
+    shareWithListedDevices(*folder, devices);
     insertFolder(std::move(folder));
     ForceNotifyObservers();
     if (post) {
@@ -723,8 +735,10 @@ void Configuration::changeFolder(const QString& folderID, FolderMaker make) {
 
 void Configuration::ReplaceFolder(const QVariantMap& folderDict) {
     const std::shared_ptr<const Folder> replacement = Folder::MakeFolderFromDictionary(folderDict);
-    changeFolder(replacement->id, [replacement](Configuration&, const Folder&) {
-        return std::make_shared<Folder>(*replacement);
+    changeFolder(replacement->id, [replacement](Configuration& config, const Folder&) {
+        auto folder = std::make_shared<Folder>(*replacement);
+        shareWithListedDevices(*folder, config.devices);
+        return folder;
     });
 }
 

@@ -187,13 +187,15 @@ public:
     // the listed device its ID names (see recordids.h). ---
     // Adding a folder marks it on disk (icon and ".cvignore"), then notifies; all but the
     // silent forms post. The ID is not checked: callers make sure it is new. The folder is
-    // shared only with the devices the model lists, also when it is put again on a reading.
+    // shared only with the devices the model lists, each named by its own ID, also when it is
+    // put again on a reading.
     virtual void AddNewFolder(const QVariantMap& folderDict);
     virtual void AddNewFolder(const std::shared_ptr<Folder>& folder);
     virtual void AddNewFolderSilent(const std::shared_ptr<Folder>& folder);
     virtual void AddNewFolderSilent(const QVariantMap& folderDict);
     // Puts the folder in the place of the one with its ID and marks it on disk; nothing
-    // when no folder has the ID. The caller notifies and posts.
+    // when no folder has the ID. It is shared as a new folder is, on every reading it is put
+    // on again. The caller notifies and posts.
     virtual void ReplaceFolder(const QVariantMap& folderDict);
     // Makes the changes on the folder with the ID and marks it on disk; nothing when no
     // folder has the ID. A device to share with that the model does not list is shared with

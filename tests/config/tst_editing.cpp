@@ -328,6 +328,46 @@ private slots:
         QCOMPARE(shares[0][QStringLiteral("deviceID")].toString(), kDeviceA);
     }
 
+    // A new folder's share names the listed device by its own ID, once: the daemon matches a
+    // share with its device by the ID as written.
+    void newFolderSharesNameTheListedDevice_data() {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("shares");
+        const QStringList upper{"LAPTOP"};
+        const QStringList both{"LAPTOP", "laptop"};
+        QTest::newRow("LAPTOP listed") << upper << QStringList{"laptop"} << upper;
+        QTest::newRow("LAPTOP and laptop listed")
+            << both << QStringList{"laptop"} << QStringList{"laptop"};
+        QTest::newRow("LAPTOP listed, given in both cases") << upper << both << upper;
+        QTest::newRow("LAPTOP and laptop listed, given in both cases") << both << both << both;
+    }
+
+    void newFolderSharesNameTheListedDevice() {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, shares);
+        QList<QJsonObject> devices;
+        for (const QString& id : listed) {
+            devices << device(id);
+        }
+        mFixture.load(document({}, devices));
+
+        config()->AddNewFolder(QJsonObject(folder("n", diskPath("One"), given)).toVariantMap());
+        waitForSettled();
+
+        QCOMPARE(shareIDs("n"), shares);
+        QStringList posted;
+        for (const QJsonValue& share : mFixture.configPosts()
+                                           .constLast()
+                                           .json()
+                                           .object()["folders"][0][QStringLiteral("devices")]
+                                           .toArray()) {
+            posted << share[QStringLiteral("deviceID")].toString();
+        }
+        QCOMPARE(posted, shares);
+    }
+
     // Folders and devices whose IDs differ only in letter case: an edit takes the one with
     // exactly the ID it names, and ignores letter case only when none has it.
     void editsTakeTheRecordWithExactlyTheirID_data() {
@@ -519,6 +559,16 @@ private slots:
                 c->ReplaceFolder(dict);
             },
             "PICS", {pics}, bothDevices, {pics, "PICS Edited []"}, bothDevices);
+        // The replacement shares only what the reading lists, as a new folder does.
+        rows(
+            "pics replaced",
+            [](C* c) {
+                QVariantMap dict = c->GetFolderByID("pics")->GetDict();
+                dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
+                c->ReplaceFolder(dict);
+            },
+            "DEV-Q", {"pics Edited [dev-q]", upper}, lower, {"pics Edited [dev-q DEV-Q]", upper},
+            bothDevices);
     }
 
     void keptEditActsOnTheRecordItNamed() {
