@@ -942,14 +942,15 @@ void Configuration::UpdateDeviceID(const QString& oldDeviceID, const QString& ne
 }
 
 void Configuration::UpdateDeviceName(const QString& deviceID, const QString& name) {
-    apply([named = NamedRecord(deviceID), name](Configuration& config) {
+    apply([named = NamedRecord(deviceID),
+           kept = mKeptDeviceNames.Add({deviceID, name})](Configuration& config) {
         const std::optional<QString> id = config.deviceNamed(named);
         if (!id) {
             return;
         }
         if (const auto device = findExactly(config.devices, deviceIDOf, *id);
             device != config.devices.end()) {
-            (*device)->name = name;
+            (*device)->name = kept->name;
         }
     });
 }
@@ -1020,24 +1021,61 @@ void Configuration::UnIgnoreFolder(const QString& folderID) {
     unignore(folderID, &Configuration::ignoredFolders, &Configuration::ignoredFoldersLookupDict);
 }
 
+template <class Value>
+std::shared_ptr<const Value> Configuration::KeptValues<Value>::Add(Value value) {
+    mValues.removeIf([](const std::weak_ptr<const Value>& held) { return held.expired(); });
+    auto held = std::make_shared<const Value>(std::move(value));
+    mValues.append(held);
+    return held;
+}
+
+template <class Value>
+template <class Visit>
+void Configuration::KeptValues<Value>::ForEach(Visit visit) const {
+    for (const std::weak_ptr<const Value>& held : mValues) {
+        if (const std::shared_ptr<const Value> value = held.lock()) {
+            visit(*value);
+        }
+    }
+}
+
 template <class Section>
 void Configuration::editSection(std::shared_ptr<Section> Configuration::*section,
+                                KeptValues<std::function<void(Section&)>>& kept,
                                 std::function<void(Section&)> change) {
     // Kept also while the model has no such section (before the first reading): it changes
     // the section the daemon's document brings.
-    apply([section, change = std::move(change)](Configuration& config) {
+    apply([section, change = kept.Add(std::move(change))](Configuration& config) {
         if (const std::shared_ptr<Section>& held = config.*section) {
-            change(*held);
+            (*change)(*held);
         }
     });
 }
 
 void Configuration::EditOptions(std::function<void(Options&)> change) {
-    editSection(&Configuration::options, std::move(change));
+    editSection(&Configuration::options, mKeptOptionsChanges, std::move(change));
 }
 
 void Configuration::EditGui(std::function<void(Gui&)> change) {
-    editSection(&Configuration::gui, std::move(change));
+    editSection(&Configuration::gui, mKeptGuiChanges, std::move(change));
+}
+
+void Configuration::ApplyKeptChanges(Options& options) const {
+    mKeptOptionsChanges.ForEach([&options](const auto& change) { change(options); });
+}
+
+void Configuration::ApplyKeptChanges(Gui& gui) const {
+    mKeptGuiChanges.ForEach([&gui](const auto& change) { change(gui); });
+}
+
+std::optional<QString> Configuration::KeptDeviceName(const QString& deviceID) const {
+    std::optional<QString> name;
+    mKeptDeviceNames.ForEach([&](const DeviceName& kept) {
+        if (SameID(kept.deviceID, deviceID)) {
+            name = kept.name;
+        }
+    });
+    return name;
 }
 
 void Configuration::AddcvignoreToAllFolders() {

@@ -245,6 +245,14 @@ public:
     virtual void EditOptions(std::function<void(Options&)> change);
     virtual void EditGui(std::function<void(Gui&)> change);
 
+    // What the edits kept for the daemon set of a section or of a device's name, in the order
+    // they were made: a window opened before the first reading shows them over its design
+    // values, as that reading will hold them. An edit the daemon has taken or refused, or
+    // one given up, is no longer kept.
+    void ApplyKeptChanges(Options& options) const;
+    void ApplyKeptChanges(Gui& gui) const;
+    std::optional<QString> KeptDeviceName(const QString& deviceID) const;
+
     virtual void AddcvignoreToAllFolders();
     virtual void RemovecvignoreFromAllFolders();
 
@@ -259,6 +267,23 @@ private:
     // applied to a reading that may or may not hold it already.
     using Edit = ConfigurationRequests::Edit;
     using Request = ConfigurationRequests::Request;
+
+    // Values of kept edits, each seen while its edit is kept: the edit holds it, the list only
+    // watches it.
+    template <class Value>
+    class KeptValues {
+    public:
+        std::shared_ptr<const Value> Add(Value value);
+        template <class Visit>
+        void ForEach(Visit visit) const;
+
+    private:
+        QList<std::weak_ptr<const Value>> mValues;
+    };
+    struct DeviceName {
+        QString deviceID;
+        QString name;
+    };
 
     void AppendFolders(const QJsonArray& array, Model& model) const;
     void AppendDevices(const QJsonArray& array, Model& model) const;
@@ -302,8 +327,10 @@ private:
     void unignore(const QString& id, IDList list, IDLookup lookup);
     template <class Section>
     void editSection(std::shared_ptr<Section> Configuration::*section,
+                     KeptValues<std::function<void(Section&)>>& kept,
                      std::function<void(Section&)> change);
     void commit();
+
     // Sends what comes next, unless a request is in flight. `forEdit`: a new edit asks.
     void sendWaiting(bool forEdit = false);
     void sendReading();
@@ -316,6 +343,10 @@ private:
     QSet<QString> ignoredFoldersLookupDict;
     // Sections of the daemon's document this client does not know, kept for the post.
     QVariantMap mOtherSections;
+    // What the kept edits set of the sections and of device names (see ApplyKeptChanges).
+    KeptValues<std::function<void(Options&)>> mKeptOptionsChanges;
+    KeptValues<std::function<void(Gui&)>> mKeptGuiChanges;
+    KeptValues<DeviceName> mKeptDeviceNames;
 
     bool mconfigLoaded = false;
     ConfigurationRequests* mRequests;

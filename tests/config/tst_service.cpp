@@ -838,6 +838,56 @@ private slots:
         }
     }
 
+    // What edits kept before the first reading set of the sections and of a device's name (a
+    // preferences window shows it then) goes with the edits: once the daemon has taken their
+    // post, and once they are given up.
+    void keptValuesGoWithTheirEdits_data() {
+        QTest::addColumn<bool>("daemonUp");
+        QTest::newRow("taken") << true;
+        QTest::newRow("given up") << false;
+    }
+
+    void keptValuesGoWithTheirEdits() {
+        QFETCH(bool, daemonUp);
+        TestSupport::RecordingPresenter presenter;
+        Configuration client;
+        client.SetInSyncRetryDelays(10, 40);
+        if (daemonUp) {
+            mDaemon.script("GET", kConfigPath, StandIn::Script::Delayed(300));
+        } else {
+            mDaemon.close();
+        }
+        client.RequestConfiguration();
+        client.EditOptions([](Options& o) { o.maxSendKbps = 5; });
+        client.EditOptions([](Options& o) { o.maxSendKbps = 7; });
+        client.EditGui([](Gui& g) { g.debugging = true; });
+        client.UpdateDeviceName(kDeviceA, QStringLiteral("Studio"));
+        client.PostConfiguration();
+        const auto kept = [&client] {
+            Options options{QVariantMap()};
+            Gui gui{QVariantMap{{QStringLiteral("apiKey"), QString()}}};
+            client.ApplyKeptChanges(options);
+            client.ApplyKeptChanges(gui);
+            return std::tuple(options.maxSendKbps, gui.debugging,
+                              client.KeptDeviceName(kDeviceA.toLower()));
+        };
+        QCOMPARE(kept(), std::tuple(qint64(7), true, std::optional<QString>("Studio")));
+        QCOMPARE(client.KeptDeviceName(kDeviceB), std::nullopt);
+
+        if (daemonUp) {
+            QTRY_VERIFY(client.configLoaded() && idle(client));
+            QCOMPARE(client.options->maxSendKbps, 7);
+        } else {
+            QTRY_COMPARE(presenter.shown.size(), 1);
+            QVERIFY(!client.configLoaded());
+        }
+        QCOMPARE(kept(), std::tuple(qint64(0), false, std::optional<QString>()));
+        if (!daemonUp) {
+            QVERIFY(mDaemon.listen(mDaemon.port()));
+            QTRY_VERIFY(client.configLoaded() && idle(client));
+        }
+    }
+
     // The daemon refuses the post on its way as the user quits: it is not sent again, the quit
     // ends on the refusal, and the refusal reaches the system log and the debug output, the
     // logs that still take lines then.
