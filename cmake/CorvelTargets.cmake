@@ -33,22 +33,30 @@ function(corvel_add_library name)
                         PRIVATE corvel_common_cfg ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# corvel_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s])
+# corvel_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT ...] [RESOURCE_LOCK ...] [TIMEOUT s]
+#                 [RUNS ...])
 # A QtTest executable run headless by CTest. Tests that share something beyond their own
 # temporary folders and daemon name (tests/support/testmain.h) take a RESOURCE_LOCK of
-# the same name, so that parallel runs do not meet there.
+# the same name, so that parallel runs do not meet there. Each of RUNS ("function:row") is a
+# CTest test of its own, "<name>:<run>", that runs only that: a test that needs the process as
+# it starts (a configuration not read yet) gets a process of its own.
 function(corvel_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;RESOURCE_LOCK;RUNS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test corvel_test_cfg)
   add_test(NAME ${name} COMMAND ${name})
+  set(tests ${name})
+  foreach(run IN LISTS ARG_RUNS)
+    add_test(NAME "${name}:${run}" COMMAND ${name} "${run}")
+    list(APPEND tests "${name}:${run}")
+  endforeach()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
+  set_tests_properties(${tests} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;CORVEL_RESOURCES_DIR=${CORVEL_RESOURCES_SOURCE_DIR};${ARG_ENVIRONMENT}")
   if(ARG_RESOURCE_LOCK)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
 endfunction()

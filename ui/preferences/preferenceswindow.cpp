@@ -323,10 +323,29 @@ QString PreferencesWindow::HomeFolder() {
 void PreferencesWindow::LoadConfiguration() {
     const Corvel::Configuration* config = Corvel::Configuration::GetInstance();
 
-    const auto device = config->FindDevice(Corvel::mMyID);
-    GeneralContainer->DeviceNameField->setText(device ? device->name : QString());
+    std::shared_ptr<const Corvel::Options> options = config->options;
+    std::shared_ptr<const Corvel::Gui> gui = config->gui;
+    if (config->configLoaded()) {
+        const auto device = config->FindDevice(Corvel::mMyID);
+        GeneralContainer->DeviceNameField->setText(device ? device->name : QString());
+    } else {
+        // Before the first reading the design values show, with what an earlier OK keeps for
+        // that reading on top: what is shown is what the daemon will be sent, and a change is
+        // judged against it.
+        GeneralContainer->DeviceNameField->setText(
+            config->KeptDeviceName(Corvel::mMyID).value_or(QString()));
+        auto keptOptions = std::make_shared<Corvel::Options>(QVariantMap());
+        // A record of its own, never posted: no key is made for it.
+        auto keptGui =
+            std::make_shared<Corvel::Gui>(QVariantMap{{QStringLiteral("apiKey"), QString()}});
+        putShown(*keptOptions, *keptGui);
+        config->ApplyKeptChanges(*keptOptions);
+        config->ApplyKeptChanges(*keptGui);
+        options = std::move(keptOptions);
+        gui = std::move(keptGui);
+    }
 
-    if (const auto& options = config->options) {
+    if (options) {
         const auto showRate = [](qint64 kbps, QLineEdit* field, SelectablePopupMenu* popup) {
             const RateShown shown = RateDisplay(kbps);
             popup->setCurrentIndex(shown.unitRow);
@@ -353,7 +372,7 @@ void PreferencesWindow::LoadConfiguration() {
             DiscoveryServersContainer->AppendServer(address);
         }
     }
-    if (const auto& gui = config->gui) {
+    if (gui) {
         const ShownListenAddress parts = ListenAddressSplit(gui->address);
         AdvancedContainer->ListenAddressField->setText(parts.ip);
         AdvancedContainer->ListenPortField->setText(parts.port);
@@ -363,9 +382,27 @@ void PreferencesWindow::LoadConfiguration() {
 
     mLoaded = shownNow();
     // The unit as stored, also one the popup does not offer.
-    if (config->options) {
-        mLoaded.minDiskSpaceUnit = config->options->minHomeDiskFree.unit;
+    if (options) {
+        mLoaded.minDiskSpaceUnit = options->minHomeDiskFree.unit;
     }
+}
+
+void PreferencesWindow::putShown(Corvel::Options& options, Corvel::Gui& gui) const {
+    options.restartOnWakeup = GeneralContainer->RestartOnWakeCheckBox->isChecked();
+    options.maxSendKbps = BandwidthContainer->maxSendKbps();
+    options.maxRecvKbps = BandwidthContainer->maxRecvKbps();
+    options.limitBandwidthInLan = BandwidthContainer->LimitLanBandwidthCheckBox->isChecked();
+    options.minHomeDiskFree.value =
+        Corvel::NumericValue(DiskUseContainer->MinDiskSpaceField->text()).value_or(0);
+    options.minHomeDiskFree.unit = DiskUseContainer->MinDiskSpaceSystemUnitPopupMenu->currentText();
+    options.defaultFolderPath = defaultFolderPathToWrite();
+    options.relaysEnabled = RelayServersContainer->EnableRelaysCheckBox->isChecked();
+    options.listenAddresses = RelayServersContainer->GetContents();
+    options.globalAnnounceServers = DiscoveryServersContainer->GetContents();
+    gui.address = JoinListenAddress({AdvancedContainer->ListenAddressField->text(),
+                                     AdvancedContainer->ListenPortField->text()});
+    gui.useTLS = AdvancedContainer->UseTLSCheckBox->isChecked();
+    gui.debugging = AdvancedContainer->DebuggingCheckBox->isChecked();
 }
 
 PreferencesWindow::Shown PreferencesWindow::shownNow() const {

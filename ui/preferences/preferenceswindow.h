@@ -15,6 +15,10 @@
 class OKCancelButton;
 class QAction;
 class QStackedWidget;
+namespace Corvel {
+class Gui;
+class Options;
+}  // namespace Corvel
 struct WindowHooks;
 
 // The preferences toolbar: checkable items named "GeneralButton" and "IgnoredButton" (push
@@ -79,7 +83,8 @@ public:
     void SavePreferencesButton_CancelAction();
 
     // Fills the controls from the configuration; a panel whose record is not there yet keeps
-    // its design values, which then count as loaded.
+    // its design values, which then count as loaded. Before the first reading the fields
+    // that an earlier OK kept for that reading show what it set.
     void LoadConfiguration();
     // Whether any preference differs from what the load showed.
     bool CheckFieldChanges() const;
@@ -201,6 +206,8 @@ private:
     };
 
     Shown shownNow() const;
+    // Sets the records' fields that the window shows to what it shows.
+    void putShown(Corvel::Options& options, Corvel::Gui& gui) const;
     Changes changes() const;
     ListenEdit listenEdit() const;
     // The default folder path as the commit writes it: the home folder as "~".

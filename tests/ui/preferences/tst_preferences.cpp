@@ -565,6 +565,76 @@ private slots:
         QCOMPARE(config()->gui->address, QStringLiteral("127.0.0.2:8384"));
     }
 
+    // A first window's OK, made while the first reading is on its way, sets the upload limit
+    // to 5, turns debugging on and names this device; a second window opened before that
+    // reading shows all three, with the design values besides, and its OK is judged against
+    // what it shows: the limit set back to 0 is a change, which the daemon ends with; an
+    // untouched window changes nothing, and the daemon ends with 5. The daemon's own values of
+    // the fields nobody changed stay. Each row must be the first to read, so CTest runs each
+    // in a process of its own.
+    void secondWindowShowsWhatTheFirstKept_data() {
+        QTest::addColumn<bool>("setBack");
+        QTest::addColumn<int>("limit");  // the daemon's at the end
+        QTest::newRow("limit set back to 0") << true << 0;
+        QTest::newRow("nothing changed") << false << 5;
+    }
+
+    void secondWindowShowsWhatTheFirstKept() {
+        if (config()->configLoaded()) {
+            QSKIP("Needs a process that has read no configuration yet: CTest runs each row so");
+        }
+        QFETCH(bool, setBack);
+        QFETCH(int, limit);
+        QVERIFY(mDaemon.start());
+        Corvel::mMyID = kMe;
+        QJsonObject doc = storedDocument(mDaemon.folderRoot.path(), nothing());
+        setKey("options", "maxSendKbps", 250)(doc);
+        setKey("options", "maxRecvKbps", 1500)(doc);
+        mDaemon.daemon.setConfig(doc);
+        QJsonObject want;
+        {
+            Corvel::Configuration reader;
+            QVERIFY(reader.ParseGetRequest(200, QJsonDocument(doc).toJson()));
+            want = QJsonObject::fromVariantMap(reader.GetDict());
+        }
+        setKey("options", "maxSendKbps", limit)(want);
+        setKey("gui", "debugging", true)(want);
+        rename(QStringLiteral("Studio"))(want);
+        mDaemon.daemon.script("GET", QStringLiteral("/rest/system/config"),
+                              StandIn::Script::Delayed(1000));
+        config()->RequestConfiguration();
+        {
+            PreferencesWindow first;
+            typeRate(true, QStringLiteral("5"), 0)(first);
+            typeName(QStringLiteral("Studio"))(first);
+            first.AdvancedContainer->DebuggingCheckBox->setChecked(true);
+            first.SavePreferencesButton->LeftButton()->click();
+            QCOMPARE(first.result(), int(QDialog::Accepted));
+        }
+
+        PreferencesWindow second;
+        const auto* bandwidth = second.BandwidthContainer;
+        QCOMPARE(bandwidth->MaxUploadField->text() + bandwidth->MaxUploadPopUp->currentText(),
+                 QStringLiteral("5Kbps"));
+        QVERIFY(second.AdvancedContainer->DebuggingCheckBox->isChecked());
+        QCOMPARE(second.GeneralContainer->DeviceNameField->text(), QStringLiteral("Studio"));
+        QCOMPARE(bandwidth->MaxDownloadField->text(), QStringLiteral("0"));
+        QCOMPARE(second.DiskUseContainer->MinDiskSpaceField->text(), QStringLiteral("10"));
+        QCOMPARE(second.AdvancedContainer->listenAddress(), QStringLiteral("127.0.0.1:8443"));
+        QVERIFY(!second.CheckFieldChanges());
+        if (setBack) {
+            typeRate(true, QStringLiteral("0"), 0)(second);
+            QVERIFY(second.CheckFieldChanges());
+        }
+        QVERIFY(!config()->configLoaded());
+        second.SavePreferencesButton->LeftButton()->click();
+        QCOMPARE(second.result(), int(QDialog::Accepted));
+
+        QTRY_VERIFY(config()->configLoaded());
+        QVERIFY(ServiceTestSupport::settle());
+        QCOMPARE(mDaemon.onlyPost(), want);
+    }
+
     void loadsTheConfiguration() {
         QJsonObject doc = standardDocument(mDaemon.folderRoot.path());
         setKey("options", "maxRecvKbps", 1500)(doc);
