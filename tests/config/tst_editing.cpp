@@ -85,6 +85,18 @@ private:
 
     void waitForSettled() { QVERIFY(settle()); }
 
+    // Makes the edit, notifies and posts as its window would; once all is settled, the model
+    // and the daemon hold the records (recordLines).
+    void editAndCompareRecords(const Edit& edit, const QStringList& records) {
+        edit(config());
+        config()->ForceNotifyObservers();
+        config()->PostConfiguration();
+        waitForSettled();
+        QVERIFY(!mFixture.configPosts().isEmpty());
+        QCOMPARE(recordLines(QJsonObject::fromVariantMap(config()->GetDict())), records);
+        QCOMPARE(recordLines(mFixture.daemon.config()), records);
+    }
+
 private slots:
     void initTestCase() { config()->RegisterObserver(&mRecorder); }
 
@@ -613,15 +625,7 @@ private slots:
         daemon.script("GET", QStringLiteral("/rest/system/config"), StandIn::Script::Delayed(200));
         config()->HandleConfigSaved();
 
-        edit(config());
-        config()->ForceNotifyObservers();
-        config()->PostConfiguration();
-        waitForSettled();
-
-        QVERIFY(!mFixture.configPosts().isEmpty());
-        const QStringList expected = folders + QStringList{"--"} + devices;
-        QCOMPARE(recordLines(QJsonObject::fromVariantMap(config()->GetDict())), expected);
-        QCOMPARE(recordLines(daemon.config()), expected);
+        editAndCompareRecords(edit, folders + QStringList{"--"} + devices);
         QCOMPARE(config()->ignoredFolders.contains("elsewhere"), removed.isEmpty());
     }
 
@@ -737,14 +741,7 @@ private slots:
             config()->HandleConfigSaved();
         }
 
-        edit(config());
-        config()->ForceNotifyObservers();
-        config()->PostConfiguration();
-        waitForSettled();
-
-        QVERIFY(!mFixture.configPosts().isEmpty());
-        QCOMPARE(recordLines(QJsonObject::fromVariantMap(config()->GetDict())), records);
-        QCOMPARE(recordLines(daemon.config()), records);
+        editAndCompareRecords(edit, records);
     }
 
     void deleteDeviceUnsharesEveryFolder() {
