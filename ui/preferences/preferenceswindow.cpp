@@ -330,8 +330,8 @@ void PreferencesWindow::LoadConfiguration() {
         GeneralContainer->DeviceNameField->setText(device ? device->name : QString());
     } else {
         // Before the first reading the design values show, with what an earlier OK keeps for
-        // that reading on top: what is shown is what the daemon will be sent, and a change is
-        // judged against it.
+        // that reading on top: a field that OK set shows what the daemon will be sent, and a
+        // change is judged against that.
         GeneralContainer->DeviceNameField->setText(
             config->KeptDeviceName(Corvel::mMyID).value_or(QString()));
         auto keptOptions = std::make_shared<Corvel::Options>(QVariantMap());
