@@ -48,6 +48,15 @@ QStringList recordLines(const QJsonObject& held) {
     return lines;
 }
 
+// Replace Folder with the folder as the model holds it, labelled "Edited".
+Edit replacedAsEdited(const QString& folderID) {
+    return [folderID](Configuration* config) {
+        QVariantMap dict = config->GetFolderByID(folderID)->GetDict();
+        dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
+        config->ReplaceFolder(dict);
+    };
+}
+
 // Notes whether the configuration had a request in flight as each notification came.
 class OrderRecorder : public Recorder {
 public:
@@ -398,12 +407,9 @@ private slots:
         QTest::newRow("EditFolder, no folder with exactly the ID")
             << Edit([=](C* c) { c->EditFolder("Pics", relabel); })
             << QStringList{"pics Edited [DEV-Q dev-q]", folders[1]} << devices << ignored;
-        QTest::newRow("ReplaceFolder") << Edit([](C* c) {
-            QVariantMap dict = c->GetFolderByID("PICS")->GetDict();
-            dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
-            c->ReplaceFolder(dict);
-        }) << QStringList{folders[0], "PICS Edited [DEV-Q dev-q]"}
-                                       << devices << ignored;
+        QTest::newRow("ReplaceFolder")
+            << replacedAsEdited("PICS") << QStringList{folders[0], "PICS Edited [DEV-Q dev-q]"}
+            << devices << ignored;
         QTest::newRow("DeleteFolder") << Edit([](C* c) { c->DeleteFolder("PICS"); })
                                       << QStringList{folders[0]} << devices << ignored;
         QTest::newRow("UpdateDeviceName")
@@ -563,24 +569,11 @@ private slots:
                 c->EditFolder("PICS", {{{"label", "Edited"}}, {"DEV-Q"}, {}});
             },
             "PICS", {pics}, bothDevices, {pics, "PICS Edited [DEV-Q]"}, bothDevices);
-        rows(
-            "PICS replaced",
-            [](C* c) {
-                QVariantMap dict = c->GetFolderByID("PICS")->GetDict();
-                dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
-                c->ReplaceFolder(dict);
-            },
-            "PICS", {pics}, bothDevices, {pics, "PICS Edited []"}, bothDevices);
+        rows("PICS replaced", replacedAsEdited("PICS"), "PICS", {pics}, bothDevices,
+             {pics, "PICS Edited []"}, bothDevices);
         // The replacement shares only what the reading lists, as a new folder does.
-        rows(
-            "pics replaced",
-            [](C* c) {
-                QVariantMap dict = c->GetFolderByID("pics")->GetDict();
-                dict.insert(QStringLiteral("label"), QStringLiteral("Edited"));
-                c->ReplaceFolder(dict);
-            },
-            "DEV-Q", {"pics Edited [dev-q]", upper}, lower, {"pics Edited [dev-q DEV-Q]", upper},
-            bothDevices);
+        rows("pics replaced", replacedAsEdited("pics"), "DEV-Q", {"pics Edited [dev-q]", upper},
+             lower, {"pics Edited [dev-q DEV-Q]", upper}, bothDevices);
     }
 
     void keptEditActsOnTheRecordItNamed() {

@@ -767,9 +767,9 @@ private slots:
         QCOMPARE(configRequestLines().count(kPostConfig), 1);
     }
 
-    // The user changes an option or a gui setting while the first reading is on its way (the
-    // preferences show the design values then): the change reaches the daemon after that
-    // reading, and every other value of the section stays as the daemon holds it.
+    // The user changes an option or a gui setting while the first reading is on its way (a
+    // first preferences window shows its design values then): the change reaches the daemon
+    // after that reading, and every other value of the section stays as the daemon holds it.
     void sectionEditBeforeTheFirstReadingIsKept_data() {
         QTest::addColumn<bool>("editsOptions");  // else the gui section
         QTest::addColumn<bool>("ignoreDevice");
